@@ -1,0 +1,59 @@
+#pragma once
+// What a back end (headless, desktop window, browser) supplies to the engine:
+// drawing, sound output and the screen's size. Input arrives through Input,
+// stored preferences through PreferenceStore.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace rb {
+
+// Where and how big a widget is drawn, in design units (y up, origin at the
+// centre of the design space).
+struct DrawRect {
+    Vec2 center;
+    float width = 0, height = 0;  // already scaled by the object's world scale
+    float rotation = 0;           // degrees, counter-clockwise
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void beginFrame() = 0;
+    // An empty asset path draws a plain rectangle in the tint.
+    virtual void drawSprite(std::string_view asset, const DrawRect& rect, ColorF tint) = 0;
+    virtual void drawText(std::string_view text, const DrawRect& rect, float fontSize,
+                          TextAlign align, ColorF color) = 0;
+    virtual void endFrame() = 0;
+};
+
+// A sound clip: mono 16-bit samples. Clips are shared, never copied.
+struct AudioClip {
+    std::string name;
+    std::shared_ptr<const std::vector<int16_t>> samples;
+    int sampleRate = 44100;
+};
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    virtual void playOnce(const AudioClip& clip, float volume) = 0;
+    virtual void playLoop(const AudioClip& clip, float volume) = 0;
+    virtual void stopLoop() = 0;
+    virtual void setListenerVolume(float volume) = 0;
+    virtual float listenerVolume() const = 0;
+};
+
+struct ScreenInfo {
+    int widthPixels = 720;
+    int heightPixels = 1280;
+    float dpi = 320;
+};
+
+}  // namespace rb

@@ -1,0 +1,63 @@
+#include "engine/Component.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+namespace rb {
+namespace {
+#ifdef NDEBUG
+bool gStrict = false;
+#else
+bool gStrict = true;
+#endif
+}  // namespace
+
+void setStrictNames(bool strict) { gStrict = strict; }
+bool strictNames() { return gStrict; }
+
+void reportNameError(const std::string& message) {
+    if (gStrict) {
+        throw NameError(message);
+    }
+    Log::error(message);
+}
+
+HandlerTable::HandlerTable(std::string className, std::initializer_list<Entry> entries)
+    : mClassName(std::move(className)), mEntries(entries) {
+    for (size_t i = 0; i < mEntries.size(); ++i) {
+        if (mEntries[i].name.empty()) {
+            throw NameError(mClassName + ": empty handler name");
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (mEntries[i].name == mEntries[j].name) {
+                throw NameError(mClassName + ": handler \"" + mEntries[i].name +
+                                "\" registered twice");
+            }
+        }
+    }
+}
+
+const HandlerTable::Fn* HandlerTable::find(std::string_view name) const {
+    auto it = std::find_if(mEntries.begin(), mEntries.end(),
+                           [&](const Entry& e) { return e.name == name; });
+    return it == mEntries.end() ? nullptr : &it->fn;
+}
+
+std::vector<std::string> HandlerTable::names() const {
+    std::vector<std::string> out;
+    for (const auto& e : mEntries) {
+        out.push_back(e.name);
+    }
+    return out;
+}
+
+Engine& Component::engine() const { return mOwner->engine(); }
+
+const HandlerTable& Component::handlers() const {
+    static const HandlerTable empty;
+    return empty;
+}
+
+}  // namespace rb

@@ -1,0 +1,122 @@
+#pragma once
+// Base of every behaviour attached to a scene object, and the registry of
+// named handlers through which delayed calls, messages and tap messages reach
+// a component by method name. A name is checked the moment it is used (when a
+// call is scheduled, a message sent or a tap target set), so a misspelt name
+// fails loudly instead of silently doing nothing.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rb {
+
+class Engine;
+class GameObject;
+
+// Raised for an unknown or misused callback name when names are strict (tests
+// and debug builds); release builds write one log line instead.
+class NameError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// Reports a callback-name fault: throws NameError when strict, logs otherwise.
+void reportNameError(const std::string& message);
+void setStrictNames(bool strict);
+bool strictNames();
+
+class Component;
+
+// The named handlers of one component class. A handler takes no argument or
+// one scene object (the tapped die, the die whose flight ended).
+class HandlerTable {
+public:
+    using Fn = std::function<void(Component&, GameObject*)>;
+    struct Entry {
+        std::string name;
+        Fn fn;
+    };
+
+    HandlerTable() = default;
+    // Duplicate or empty names are a programming error and throw at once.
+    HandlerTable(std::string className, std::initializer_list<Entry> entries);
+
+    const Fn* find(std::string_view name) const;
+    bool has(std::string_view name) const { return find(name) != nullptr; }
+    const std::string& className() const { return mClassName; }
+    std::vector<std::string> names() const;
+
+private:
+    std::string mClassName;
+    std::vector<Entry> mEntries;
+};
+
+// Binds a member function with a checked signature to its name.
+template <class T>
+HandlerTable::Entry handler(std::string name, void (T::*fn)()) {
+    return {std::move(name), [fn](Component& c, GameObject*) { (static_cast<T&>(c).*fn)(); }};
+}
+
+template <class T>
+HandlerTable::Entry handler(std::string name, void (T::*fn)(GameObject&)) {
+    std::string label = name;
+    return {std::move(name), [fn, label](Component& c, GameObject* arg) {
+                if (arg == nullptr) {
+                    reportNameError("handler \"" + label + "\" needs a scene object argument");
+                    return;
+                }
+                (static_cast<T&>(c).*fn)(*arg);
+            }};
+}
+
+class Component {
+public:
+    Component() = default;
+    // A copy (for cloning objects) belongs to no object until it is attached.
+    Component(const Component& other) : enabled(other.enabled) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    GameObject& gameObject() const { return *mOwner; }
+    Engine& engine() const;
+    uint64_t id() const { return mId; }
+
+    // Lifecycle hooks, called by the engine.
+    virtual void awake() {}              // once, right after the component is set up
+    virtual void start() {}              // once, before its first frame
+    virtual void update(float /*dt*/) {} // every frame while active and enabled
+    virtual void onDestroy() {}          // once, when its object or it is destroyed
+
+    virtual const HandlerTable& handlers() const;
+    virtual std::unique_ptr<Component> clone() const = 0;
+
+    bool enabled = true;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* mOwner = nullptr;
+    uint64_t mId = 0;
+    bool mAwake = false;
+    bool mStarted = false;
+    bool mDestroyed = false;
+};
+
+// Gives a component class its clone operation: `class Sprite : public
+// Cloneable<Sprite, Widget>`. References to other objects are copied as they are.
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace rb

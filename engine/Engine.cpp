@@ -1,0 +1,438 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/Widgets.h"
+
+namespace rb {
+
+Engine::Engine(uint64_t seed, float timeStep) : mTimeStep(timeStep), mRandom(seed) {
+    mPersistentRoot = std::make_unique<GameObject>(*this, "<persistent>");
+    mSceneRoot = std::make_unique<GameObject>(*this, "<scene>");
+}
+
+Engine::~Engine() {
+    mSceneRoot.reset();
+    mPersistentRoot.reset();
+}
+
+void Engine::registerScene(std::string name, SceneBuilder build) {
+    mScenes.emplace_back(std::move(name), std::move(build));
+}
+
+void Engine::loadScene(std::string_view name) {
+    for (size_t i = 0; i < mScenes.size(); ++i) {
+        if (mScenes[i].first == name) {
+            loadScene(static_cast<int>(i));
+            return;
+        }
+    }
+    reportNameError("no scene named \"" + std::string(name) + "\"");
+}
+
+void Engine::loadScene(int buildIndex) {
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= mScenes.size()) {
+        reportNameError("no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
+    mPendingScene = static_cast<size_t>(buildIndex);
+    if (!mInFrame) {
+        applySceneLoad();
+    }
+}
+
+void Engine::applySceneLoad() {
+    if (!mPendingScene) {
+        return;
+    }
+    const size_t index = *mPendingScene;
+    mPendingScene.reset();
+    for (auto* child : mSceneRoot->children()) {
+        destroy(*child);
+    }
+    flushDestroyed();
+    buildScene(index);
+}
+
+void Engine::buildScene(size_t index) {
+    mActiveScene = mScenes[index].first;
+    mScenes[index].second(*this);
+    flushAwake();
+}
+
+GameObject& Engine::createObject(std::string name, GameObject* parent) {
+    return (parent != nullptr ? *parent : *mSceneRoot).createChild(std::move(name));
+}
+
+void Engine::cloneInto(const GameObject& src, GameObject& dst,
+                       const std::function<bool(const Component&)>& skip) {
+    dst.setActive(src.activeSelf());
+    dst.setLocalPosition(src.localPosition());
+    dst.setLocalEuler(src.localEuler());
+    dst.setLocalScale(src.localScale());
+    for (auto* c : src.components()) {
+        if (skip && skip(*c)) {
+            continue;
+        }
+        dst.attach(c->clone());
+    }
+    for (auto* ch : src.children()) {
+        cloneInto(*ch, dst.createChild(ch->name()), skip);
+    }
+}
+
+GameObject& Engine::instantiate(const GameObject& original, GameObject& parent,
+                                const std::function<bool(const Component&)>& skip) {
+    GameObject& copy = parent.createChild(original.name());
+    cloneInto(original, copy, skip);
+    flushAwake();
+    return copy;
+}
+
+void Engine::destroy(GameObject& obj) {
+    if (obj.mPendingDestroy || &obj == mSceneRoot.get() || &obj == mPersistentRoot.get()) {
+        return;
+    }
+    obj.mPendingDestroy = true;
+    mDestroyQueue.push_back(obj.id());
+    if (!mInFrame) {
+        flushDestroyed();
+    }
+}
+
+void Engine::destroy(Component& component) {
+    if (component.mDestroyed) {
+        return;
+    }
+    component.mDestroyed = true;
+    mComponentDestroyQueue.push_back(component.id());
+    if (!mInFrame) {
+        flushDestroyed();
+    }
+}
+
+void Engine::dontDestroyOnLoad(GameObject& obj) {
+    GameObject* root = &obj;
+    while (root->parent() != nullptr && root->parent() != mSceneRoot.get() &&
+           root->parent() != mPersistentRoot.get()) {
+        root = root->parent();
+    }
+    if (root->parent() == mSceneRoot.get()) {
+        root->setParent(*mPersistentRoot, true);
+    }
+}
+
+namespace {
+GameObject* findActive(const GameObject& root, std::string_view name) {
+    for (auto* c : root.children()) {
+        if (!c->activeSelf()) {
+            continue;
+        }
+        if (c->name() == name && !c->pendingDestroy()) {
+            return c;
+        }
+        if (auto* found = findActive(*c, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+GameObject* Engine::find(std::string_view name) const {
+    if (auto* o = findActive(*mSceneRoot, name)) {
+        return o;
+    }
+    return findActive(*mPersistentRoot, name);
+}
+
+GameObject* Engine::object(ObjectId id) const {
+    auto it = mObjects.find(id);
+    return it == mObjects.end() || it->second->pendingDestroy() ? nullptr : it->second;
+}
+
+ObjectId Engine::registerObject(GameObject& obj) {
+    const ObjectId id = mNextObjectId++;
+    mObjects.emplace(id, &obj);
+    return id;
+}
+
+void Engine::unregisterObject(GameObject& obj) { mObjects.erase(obj.id()); }
+
+uint64_t Engine::registerComponent(Component& c) {
+    const uint64_t id = mNextComponentId++;
+    mComponents.emplace(id, &c);
+    return id;
+}
+
+void Engine::unregisterComponent(Component& c) {
+    if (c.mAwake && !c.mDestroyed) {
+        c.mDestroyed = true;
+        c.onDestroy();
+    }
+    mComponents.erase(c.id());
+}
+
+void Engine::queueAwake(Component& c) {
+    mAwakeQueue.push_back(c.id());
+    if (!mInFrame && mScenes.empty()) {
+        flushAwake();  // objects made outside any scene (tests) wake at once
+    }
+}
+
+void Engine::flushAwake() {
+    while (!mAwakeQueue.empty()) {
+        auto queue = std::move(mAwakeQueue);
+        mAwakeQueue.clear();
+        for (uint64_t id : queue) {
+            auto it = mComponents.find(id);
+            if (it != mComponents.end() && !it->second->mAwake && !it->second->mDestroyed) {
+                it->second->mAwake = true;
+                it->second->awake();
+            }
+        }
+    }
+}
+
+namespace {
+template <class F>
+void forEachActive(GameObject& obj, const F& f) {
+    if (!obj.activeSelf() || obj.pendingDestroy()) {
+        return;
+    }
+    f(obj);
+    for (auto* c : obj.children()) {
+        forEachActive(*c, f);
+    }
+}
+}  // namespace
+
+void Engine::runStarts() {
+    std::vector<uint64_t> pending;
+    auto collect = [&](GameObject& o) {
+        for (auto* c : o.components()) {
+            if (!c->mStarted && c->enabled) {
+                pending.push_back(c->id());
+            }
+        }
+    };
+    forEachActive(*mPersistentRoot, collect);
+    forEachActive(*mSceneRoot, collect);
+    for (uint64_t id : pending) {
+        auto it = mComponents.find(id);
+        if (it != mComponents.end() && !it->second->mStarted && !it->second->mDestroyed) {
+            it->second->mStarted = true;
+            it->second->start();
+        }
+    }
+}
+
+void Engine::runUpdates(float dt) {
+    std::vector<uint64_t> order;
+    auto collect = [&](GameObject& o) {
+        for (auto* c : o.components()) {
+            if (c->mStarted && c->enabled) {
+                order.push_back(c->id());
+            }
+        }
+    };
+    forEachActive(*mPersistentRoot, collect);
+    forEachActive(*mSceneRoot, collect);
+    for (uint64_t id : order) {
+        auto it = mComponents.find(id);
+        if (it == mComponents.end() || it->second->mDestroyed) {
+            continue;
+        }
+        Component& c = *it->second;
+        if (c.gameObject().pendingDestroy() || !c.gameObject().activeInHierarchy()) {
+            continue;
+        }
+        try {
+            c.update(dt);
+        } catch (const NameError&) {
+            throw;
+        } catch (const std::exception& e) {
+            // A failing component ends its own frame step, as an engine would.
+            Log::error(e.what());
+        }
+    }
+}
+
+void Engine::invoke(Component& target, std::string_view method, float delaySeconds) {
+    if (!target.handlers().has(method)) {
+        reportNameError("delayed call \"" + std::string(method) + "\" has no handler");
+        return;
+    }
+    mCalls.push_back({time() + delaySeconds, mNextCallOrder++, target.id(), std::string(method)});
+}
+
+void Engine::runDueCalls() {
+    const double now = time() + 1e-9;
+    while (true) {
+        auto due = std::min_element(mCalls.begin(), mCalls.end(), [](const Call& a, const Call& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        if (due == mCalls.end() || due->due > now) {
+            return;
+        }
+        Call call = std::move(*due);
+        mCalls.erase(due);
+        auto it = mComponents.find(call.component);
+        if (it == mComponents.end() || it->second->mDestroyed ||
+            it->second->gameObject().pendingDestroy()) {
+            continue;  // calls of destroyed objects are dropped
+        }
+        if (auto* fn = it->second->handlers().find(call.method)) {
+            (*fn)(*it->second, nullptr);
+        }
+    }
+}
+
+void Engine::sendMessage(GameObject& target, std::string_view method, GameObject* argument,
+                         bool requireReceiver) {
+    bool received = false;
+    for (auto* c : target.components()) {
+        if (auto* fn = c->handlers().find(method)) {
+            received = true;
+            (*fn)(*c, argument);
+        }
+    }
+    if (!received && requireReceiver) {
+        reportNameError("message \"" + std::string(method) + "\" has no receiver on \"" +
+                        target.name() + "\"");
+    }
+}
+
+void Engine::flushDestroyed() {
+    for (uint64_t id : std::exchange(mComponentDestroyQueue, {})) {
+        auto it = mComponents.find(id);
+        if (it == mComponents.end()) {
+            continue;
+        }
+        Component* c = it->second;
+        GameObject& owner = c->gameObject();
+        if (c->mAwake) {
+            c->onDestroy();
+        }
+        mComponents.erase(it);
+        std::erase_if(owner.mComponents, [c](const auto& p) { return p.get() == c; });
+    }
+    while (!mDestroyQueue.empty()) {
+        auto queue = std::exchange(mDestroyQueue, {});
+        for (ObjectId id : queue) {
+            auto it = mObjects.find(id);
+            if (it == mObjects.end()) {
+                continue;  // already gone with an ancestor
+            }
+            GameObject* obj = it->second;
+            if (obj->parent() != nullptr) {
+                auto owned = obj->parent()->detachChild(*obj);
+                owned.reset();  // runs onDestroy of its components and children
+            }
+        }
+    }
+}
+
+void Engine::deliverTap(Vec2 point) {
+    if (GameObject* hit = hitTest(point)) {
+        for (auto* c : hit->components()) {
+            if (auto* tap = dynamic_cast<TapMessage*>(c); tap != nullptr && tap->enabled) {
+                tap->onTap();
+            }
+        }
+    }
+}
+
+namespace {
+struct Drawn {
+    int depth;
+    size_t order;
+    GameObject* obj;
+};
+
+int depthOf(const GameObject& o) {
+    int d = 0;
+    bool any = false;
+    for (auto* c : o.components()) {
+        if (auto* w = dynamic_cast<Widget*>(c)) {
+            d = any ? std::max(d, w->depth) : w->depth;
+            any = true;
+        }
+    }
+    return d;
+}
+
+std::vector<Drawn> drawOrder(GameObject& persistent, GameObject& scene) {
+    std::vector<Drawn> out;
+    auto collect = [&](GameObject& o) { out.push_back({depthOf(o), out.size(), &o}); };
+    forEachActive(scene, collect);
+    forEachActive(persistent, collect);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
+    return out;
+}
+}  // namespace
+
+GameObject* Engine::hitTest(Vec2 point) const {
+    const auto order = drawOrder(*mPersistentRoot, *mSceneRoot);
+    const GameObject* modal = nullptr;
+    for (auto it = order.rbegin(); it != order.rend() && modal == nullptr; ++it) {
+        if (auto* m = it->obj->getComponent<Modal>(); m != nullptr && m->enabled) {
+            modal = it->obj;
+        }
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject* o = it->obj;
+        if (modal != nullptr && o != modal && !o->isDescendantOf(*modal)) {
+            continue;
+        }
+        auto* col = o->getComponent<Collider>();
+        if (col != nullptr && col->enabled && col->contains(point)) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+void Engine::render(Renderer& renderer) const {
+    renderer.beginFrame();
+    for (const auto& d : drawOrder(*mPersistentRoot, *mSceneRoot)) {
+        for (auto* c : d.obj->components()) {
+            if (auto* w = dynamic_cast<Widget*>(c); w != nullptr && w->enabled) {
+                w->draw(renderer);
+            }
+        }
+    }
+    renderer.endFrame();
+}
+
+void Engine::tick() {
+    mInFrame = true;
+    ++mFrame;
+    const float dt = mTimeStep;
+    const auto taps = mInput.beginFrame();
+    flushAwake();
+    runStarts();
+    for (Vec2 tap : taps) {
+        deliverTap(tap);
+    }
+    runUpdates(dt);
+    runDueCalls();
+    mTweens.advance(*this, dt);
+    flushAwake();
+    flushDestroyed();
+    mInput.endFrame();
+    mInFrame = false;
+    applySceneLoad();
+}
+
+void Engine::runFor(double seconds) {
+    const auto frames = static_cast<uint64_t>(std::llround(seconds / mTimeStep));
+    for (uint64_t i = 0; i < frames && !mQuit; ++i) {
+        tick();
+    }
+}
+
+}  // namespace rb

@@ -1,0 +1,150 @@
+#pragma once
+// The engine: owns every scene object, runs frames on a fixed time step,
+// loads scenes by name or build index, delivers taps and keys, runs delayed
+// calls and tweens, and gives components the back end's services. Everything
+// is deterministic for a given seed and sequence of inputs.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Random.h"
+#include "engine/Tween.h"
+
+namespace rb {
+
+class PreferenceStore;
+
+// Size of the portrait design space every scene is laid out in.
+constexpr float kDesignWidth = 720;
+constexpr float kDesignHeight = 1280;
+
+class Engine {
+public:
+    using SceneBuilder = std::function<void(Engine&)>;
+
+    explicit Engine(uint64_t seed = 1, float timeStep = 1.f / 60.f);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Scenes. The first registered scene has build index 0.
+    void registerScene(std::string name, SceneBuilder build);
+    // Replaces the current scene at the end of the frame (at once outside a frame).
+    void loadScene(std::string_view name);
+    void loadScene(int buildIndex);
+    const std::string& activeSceneName() const { return mActiveScene; }
+    void quit() { mQuit = true; }
+    bool quitRequested() const { return mQuit; }
+
+    // Objects. A null parent puts the object at the root of the current scene.
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    // Copies `original` with all its children and components under `parent`.
+    // Components for which `skip` answers true are left out.
+    GameObject& instantiate(const GameObject& original, GameObject& parent,
+                            const std::function<bool(const Component&)>& skip = {});
+    void destroy(GameObject& obj);
+    void destroy(Component& component);
+    // Keeps a root object (and its subtree) alive across scene loads.
+    void dontDestroyOnLoad(GameObject& obj);
+    // First active object of that name in the scene or among surviving objects.
+    GameObject* find(std::string_view name) const;
+    GameObject* object(ObjectId id) const;
+    bool isAlive(ObjectId id) const { return object(id) != nullptr; }
+    GameObject& sceneRoot() { return *mSceneRoot; }
+    GameObject& persistentRoot() { return *mPersistentRoot; }
+
+    // Time.
+    float deltaTime() const { return mTimeStep; }
+    double time() const { return static_cast<double>(mFrame) * mTimeStep; }
+    uint64_t frameCount() const { return mFrame; }
+    // Runs one frame: starts, taps, per-frame updates, due calls, tweens,
+    // deferred destruction, a pending scene load.
+    void tick();
+    // Runs whole frames until `seconds` of game time have passed.
+    void runFor(double seconds);
+
+    // Calls addressed by method name.
+    void invoke(Component& target, std::string_view method, float delaySeconds);
+    // Calls `method` on every component of `target` that has a handler of that
+    // name. No receiver is a name error when `requireReceiver`.
+    void sendMessage(GameObject& target, std::string_view method, GameObject* argument,
+                     bool requireReceiver = true);
+    size_t pendingCalls() const { return mCalls.size(); }
+
+    // Subsystems and services.
+    Random& random() { return mRandom; }
+    Input& input() { return mInput; }
+    Tweens& tweens() { return mTweens; }
+    ScreenInfo& screen() { return mScreen; }
+    AudioDevice* audio() const { return mAudio; }
+    void setAudio(AudioDevice* audio) { mAudio = audio; }
+
+    // The topmost active object with an enabled tap target at a design point;
+    // an active modal dialog takes every tap outside itself.
+    GameObject* hitTest(Vec2 point) const;
+    // Delivers a tap as the next frame's input would (used by back ends).
+    void deliverTap(Vec2 point);
+    // Draws every active widget, lowest depth first.
+    void render(Renderer& renderer) const;
+
+    // Bookkeeping used by GameObject.
+    ObjectId registerObject(GameObject& obj);
+    void unregisterObject(GameObject& obj);
+    uint64_t registerComponent(Component& c);
+    void unregisterComponent(Component& c);
+    void queueAwake(Component& c);
+
+private:
+    struct Call {
+        double due;
+        uint64_t order;
+        uint64_t component;
+        std::string method;
+    };
+    void flushAwake();
+    void runStarts();
+    void runUpdates(float dt);
+    void runDueCalls();
+    void flushDestroyed();
+    void applySceneLoad();
+    void buildScene(size_t index);
+    void cloneInto(const GameObject& src, GameObject& dst,
+                   const std::function<bool(const Component&)>& skip);
+
+    float mTimeStep;
+    uint64_t mFrame = 0;
+    bool mInFrame = false;
+    bool mQuit = false;
+    Random mRandom;
+    Input mInput;
+    Tweens mTweens;
+    ScreenInfo mScreen;
+    AudioDevice* mAudio = nullptr;
+
+    ObjectId mNextObjectId = 1;
+    uint64_t mNextComponentId = 1;
+    uint64_t mNextCallOrder = 0;
+    std::unordered_map<ObjectId, GameObject*> mObjects;
+    std::unordered_map<uint64_t, Component*> mComponents;
+    std::vector<uint64_t> mAwakeQueue;
+    std::vector<ObjectId> mDestroyQueue;
+    std::vector<uint64_t> mComponentDestroyQueue;
+    std::vector<Call> mCalls;
+
+    std::vector<std::pair<std::string, SceneBuilder>> mScenes;
+    std::optional<size_t> mPendingScene;
+    std::string mActiveScene;
+
+    std::unique_ptr<GameObject> mPersistentRoot;
+    std::unique_ptr<GameObject> mSceneRoot;
+};
+
+}  // namespace rb

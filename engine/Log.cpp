@@ -1,0 +1,46 @@
+#include "engine/Log.h"
+
+#include <cstdio>
+
+namespace rb {
+namespace {
+Log::Sink& sink() {
+    static Log::Sink current = &Log::toStderr;
+    return current;
+}
+}  // namespace
+
+void Log::write(LogLevel level, std::string_view line) {
+    if (sink()) {
+        sink()(level, line);
+    }
+}
+
+Log::Sink Log::setSink(Sink next) {
+    Sink old = std::move(sink());
+    sink() = std::move(next);
+    return old;
+}
+
+void Log::toStderr(LogLevel, std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+LogCapture::LogCapture() {
+    mPrevious = Log::setSink([this](LogLevel, std::string_view line) { mLines.emplace_back(line); });
+}
+
+LogCapture::~LogCapture() { Log::setSink(std::move(mPrevious)); }
+
+int LogCapture::count(std::string_view line, bool prefix) const {
+    int n = 0;
+    for (const auto& l : mLines) {
+        if (prefix ? std::string_view(l).starts_with(line) : l == line) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+}  // namespace rb

@@ -1,0 +1,53 @@
+#pragma once
+// The null back end: draws nothing and records what would have been heard,
+// so whole games run in tests and automation without a window or a device.
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+
+namespace rb {
+
+class NullRenderer : public Renderer {
+public:
+    void beginFrame() override { mDrawCalls = 0; }
+    void drawSprite(std::string_view, const DrawRect&, ColorF) override { ++mDrawCalls; }
+    void drawText(std::string_view, const DrawRect&, float, TextAlign, ColorF) override {
+        ++mDrawCalls;
+    }
+    void endFrame() override {}
+    int drawCalls() const { return mDrawCalls; }
+
+private:
+    int mDrawCalls = 0;
+};
+
+class RecordingAudio : public AudioDevice {
+public:
+    struct Played {
+        std::string clip;
+        float volume;
+        bool loop;
+    };
+    void playOnce(const AudioClip& clip, float volume) override {
+        mPlayed.push_back({clip.name, volume * mListener, false});
+    }
+    void playLoop(const AudioClip& clip, float volume) override {
+        mPlayed.push_back({clip.name, volume * mListener, true});
+        mLooping = clip.name;
+    }
+    void stopLoop() override { mLooping.clear(); }
+    void setListenerVolume(float volume) override { mListener = volume; }
+    float listenerVolume() const override { return mListener; }
+
+    const std::vector<Played>& played() const { return mPlayed; }
+    const std::string& looping() const { return mLooping; }
+    void clear() { mPlayed.clear(); }
+
+private:
+    std::vector<Played> mPlayed;
+    std::string mLooping;
+    float mListener = 1.f;
+};
+
+}  // namespace rb

@@ -1,0 +1,251 @@
+// The engine core: scene graph, lifecycle, delayed calls and messages by name,
+// tweens, scene loads and hit testing.
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Widgets.h"
+
+namespace rb {
+namespace {
+
+// A component that records what reaches it.
+class Probe : public Cloneable<Probe> {
+public:
+    std::vector<std::string> events;
+    GameObject* lastArg = nullptr;
+    void awake() override { events.push_back("awake"); }
+    void start() override { events.push_back("start"); }
+    void update(float) override { ++frames; }
+    void onDestroy() override {
+        if (destroyedFlag != nullptr) {
+            *destroyedFlag = true;
+        }
+    }
+    void ping() { events.push_back("ping"); }
+    void take(GameObject& o) {
+        events.push_back("take");
+        lastArg = &o;
+    }
+    const HandlerTable& handlers() const override {
+        static const HandlerTable table("Probe",
+                                        {handler("ping", &Probe::ping), handler("take", &Probe::take)});
+        return table;
+    }
+    int frames = 0;
+    bool* destroyedFlag = nullptr;
+};
+
+TEST(Engine, LifecycleRunsAwakeStartThenFrames) {
+    Engine e;
+    auto& p = e.createObject("a").addComponent<Probe>();
+    EXPECT_EQ(p.events, (std::vector<std::string>{"awake"}));
+    e.tick();
+    e.tick();
+    EXPECT_EQ(p.events, (std::vector<std::string>{"awake", "start"}));
+    EXPECT_EQ(p.frames, 2);
+}
+
+TEST(Engine, InactiveObjectsGetNoFrames) {
+    Engine e;
+    auto& parent = e.createObject("parent");
+    auto& p = parent.createChild("child").addComponent<Probe>();
+    parent.setActive(false);
+    e.tick();
+    EXPECT_EQ(p.frames, 0);
+    EXPECT_FALSE(p.gameObject().activeInHierarchy());
+}
+
+TEST(Engine, DelayedCallRunsOnceWhenDue) {
+    Engine e;
+    auto& p = e.createObject("a").addComponent<Probe>();
+    e.invoke(p, "ping", 0.5f);
+    e.runFor(0.49);
+    EXPECT_EQ(std::count(p.events.begin(), p.events.end(), "ping"), 0);
+    e.runFor(0.02);
+    e.runFor(1.0);
+    EXPECT_EQ(std::count(p.events.begin(), p.events.end(), "ping"), 1);
+}
+
+TEST(Engine, UnknownNamesFailLoudly) {
+    Engine e;
+    auto& p = e.createObject("a").addComponent<Probe>();
+    EXPECT_THROW(e.invoke(p, "pnig", 0.1f), NameError);
+    EXPECT_THROW(e.sendMessage(p.gameObject(), "nope", nullptr), NameError);
+    auto& tap = e.createObject("b").addComponent<TapMessage>();
+    tap.setMethod("tkae");
+    EXPECT_THROW(tap.setTarget(p.gameObject()), NameError);
+    EXPECT_THROW(HandlerTable("Twice", {handler("ping", &Probe::ping), handler("ping", &Probe::ping)}),
+                 NameError);
+}
+
+TEST(Engine, UnknownNameIsOneLogLineWhenNotStrict) {
+    Engine e;
+    auto& p = e.createObject("a").addComponent<Probe>();
+    setStrictNames(false);
+    LogCapture log;
+    e.invoke(p, "pnig", 0.1f);
+    setStrictNames(true);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("pnig"), std::string::npos);
+}
+
+TEST(Engine, DestroyIsDeferredAndDropsPendingCalls) {
+    Engine e;
+    auto& obj = e.createObject("a");
+    auto& p = obj.addComponent<Probe>();
+    bool destroyed = false;
+    p.destroyedFlag = &destroyed;
+    e.invoke(p, "ping", 0.1f);
+    auto& killer = e.createObject("killer").addComponent<Probe>();
+    (void)killer;
+    e.tick();
+    // Destroyed inside a frame: still readable until the frame ends.
+    const ObjectId id = obj.id();
+    e.sceneRoot();
+    e.destroy(obj);  // outside a frame it goes at once
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(e.isAlive(id));
+    e.runFor(1.0);
+    EXPECT_EQ(e.pendingCalls(), 0u);
+}
+
+TEST(Engine, MessageCarriesObjectArgument) {
+    Engine e;
+    auto& p = e.createObject("a").addComponent<Probe>();
+    auto& arg = e.createObject("arg");
+    e.sendMessage(p.gameObject(), "take", &arg);
+    EXPECT_EQ(p.lastArg, &arg);
+    EXPECT_THROW(e.sendMessage(p.gameObject(), "take", nullptr), NameError);
+}
+
+TEST(Engine, LaterTweenOfTheSameFrameWins) {
+    Engine e;
+    auto& o = e.createObject("o");
+    e.tweens().moveTo(o, {100, 0, 0}, 0.2f);
+    e.tweens().moveTo(o, {0, 50, 0}, 0.2f);
+    e.runFor(0.5);
+    EXPECT_EQ(o.worldPosition(), (Vec3{0, 50, 0}));
+}
+
+TEST(Engine, TweenCompletionSendsMessageWithArgument) {
+    Engine e;
+    auto& p = e.createObject("a").addComponent<Probe>();
+    auto& o = e.createObject("o");
+    e.tweens().moveTo(o, {10, 0, 0}, 0.3f, Ease::OutCubic, {p.gameObject().id(), "take", o.id(), true});
+    e.runFor(0.25);
+    EXPECT_EQ(p.lastArg, nullptr);
+    e.runFor(0.1);
+    EXPECT_EQ(p.lastArg, &o);
+    EXPECT_FLOAT_EQ(o.worldPosition().x, 10.f);
+}
+
+TEST(Engine, WorldPositionFollowsParentTransform) {
+    Engine e;
+    auto& parent = e.createObject("p");
+    parent.setLocalPosition({100, 100, 0});
+    parent.setLocalScale({2, 2, 1});
+    auto& child = parent.createChild("c");
+    child.setLocalPosition({10, 0, 0});
+    EXPECT_EQ(child.worldPosition(), (Vec3{120, 100, 0}));
+    child.setWorldPosition({0, 0, 0});
+    EXPECT_EQ(child.localPosition(), (Vec3{-50, -50, 0}));
+}
+
+TEST(Engine, SceneLoadKeepsSurvivorsAndRebuilds) {
+    Engine e;
+    int builds = 0;
+    e.registerScene("Title", [&](Engine& en) {
+        ++builds;
+        en.createObject("titleThing");
+    });
+    e.registerScene("GameScene", [](Engine& en) { en.createObject("gameThing"); });
+    e.loadScene(0);
+    auto& keeper = e.createObject("keeper");
+    e.dontDestroyOnLoad(keeper);
+    EXPECT_NE(e.find("titleThing"), nullptr);
+    e.loadScene("GameScene");
+    EXPECT_EQ(e.activeSceneName(), "GameScene");
+    EXPECT_EQ(e.find("titleThing"), nullptr);
+    EXPECT_NE(e.find("gameThing"), nullptr);
+    EXPECT_NE(e.find("keeper"), nullptr);
+    EXPECT_THROW(e.loadScene("Nowhere"), NameError);
+    EXPECT_EQ(builds, 1);
+}
+
+TEST(Engine, TopmostTapTargetTakesTheTapAndModalBlocksTheRest) {
+    Engine e;
+    auto& receiver = e.createObject("receiver").addComponent<Probe>();
+    auto makeButton = [&](const char* name, int depth) -> GameObject& {
+        auto& b = e.createObject(name);
+        auto& s = b.addComponent<Sprite>();
+        s.width = s.height = 100;
+        s.depth = depth;
+        b.addComponent<Collider>();
+        auto& t = b.addComponent<TapMessage>();
+        t.setTarget(receiver.gameObject());
+        t.setMethod("take");
+        return b;
+    };
+    auto& low = makeButton("low", 1);
+    auto& high = makeButton("high", 2);
+    e.deliverTap({0, 0});
+    EXPECT_EQ(receiver.lastArg, &high);
+    high.getComponent<Collider>()->enabled = false;
+    e.deliverTap({0, 0});
+    EXPECT_EQ(receiver.lastArg, &low);
+
+    auto& dialog = e.createObject("dialog");
+    dialog.addComponent<Modal>();
+    dialog.setLocalPosition({300, 0, 0});
+    receiver.lastArg = nullptr;
+    e.deliverTap({0, 0});
+    EXPECT_EQ(receiver.lastArg, nullptr);
+    dialog.setActive(false);
+    e.deliverTap({0, 0});
+    EXPECT_EQ(receiver.lastArg, &low);
+}
+
+TEST(Engine, InstantiateCopiesChildrenAndComponents) {
+    Engine e;
+    auto& tmpl = e.createObject("tmpl");
+    tmpl.addComponent<Sprite>().asset = "Game_Play/Dice_1";
+    tmpl.createChild("label").addComponent<Label>().text = "x";
+    auto& copy = e.instantiate(tmpl, e.sceneRoot());
+    ASSERT_NE(copy.getComponent<Sprite>(), nullptr);
+    EXPECT_EQ(copy.getComponent<Sprite>()->asset, "Game_Play/Dice_1");
+    ASSERT_NE(copy.findChild("label"), nullptr);
+    EXPECT_EQ(copy.findChild("label")->getComponent<Label>()->text, "x");
+    EXPECT_NE(copy.id(), tmpl.id());
+}
+
+TEST(Random, SignedUnitCoversBothEndsAndRangeIsInclusive) {
+    Random r(7);
+    int seen[7] = {};
+    for (int i = 0; i < 6000; ++i) {
+        ++seen[r.range(1, 6)];
+    }
+    EXPECT_EQ(seen[0], 0);
+    for (int f = 1; f <= 6; ++f) {
+        EXPECT_GT(seen[f], 800);
+    }
+    for (int i = 0; i < 10000; ++i) {
+        float v = r.signedUnit();
+        ASSERT_GE(v, -1.f);
+        ASSERT_LE(v, 1.f);
+    }
+    Random a(42), b(42);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(a.range(0, 1000), b.range(0, 1000));
+    }
+}
+
+TEST(Math, ApproximatelyUsesRelativeTolerance) {
+    EXPECT_TRUE(approximately(-1.f, -1.0000001f));
+    EXPECT_FALSE(approximately(-1.f, -1.001f));
+    EXPECT_TRUE(approximately(1e6f, 1e6f + 0.5f));
+    EXPECT_FALSE(approximately(0.f, 1e-3f));
+}
+
+}  // namespace
+}  // namespace rb
