@@ -119,4 +119,15 @@ public:
     }
 };
 
+// For components that own state no copy may share (a controller with its
+// grid): cloning their object is a programming error.
+template <class Derived, class Base = Component>
+class NotCloneable : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        throw std::logic_error("this component cannot be cloned");
+    }
+};
+
 }  // namespace rb

@@ -60,6 +60,8 @@ void Engine::buildScene(size_t index) {
     mActiveScene = mScenes[index].first;
     mScenes[index].second(*this);
     flushAwake();
+    // A loaded scene has started by the time anyone looks at it.
+    runStarts();
 }
 
 GameObject& Engine::createObject(std::string name, GameObject* parent) {
@@ -146,6 +148,15 @@ GameObject* Engine::find(std::string_view name) const {
         return o;
     }
     return findActive(*mPersistentRoot, name);
+}
+
+GameObject* Engine::findAny(std::string_view name) const {
+    for (const GameObject* root : {mSceneRoot.get(), mPersistentRoot.get()}) {
+        if (auto* o = root->findDescendant(name); o != nullptr && !o->pendingDestroy()) {
+            return o;
+        }
+    }
+    return nullptr;
 }
 
 GameObject* Engine::object(ObjectId id) const {

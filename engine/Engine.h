@@ -56,6 +56,8 @@ public:
     void dontDestroyOnLoad(GameObject& obj);
     // First active object of that name in the scene or among surviving objects.
     GameObject* find(std::string_view name) const;
+    // The same among active and inactive objects.
+    GameObject* findAny(std::string_view name) const;
     GameObject* object(ObjectId id) const;
     bool isAlive(ObjectId id) const { return object(id) != nullptr; }
     GameObject& sceneRoot() { return *mSceneRoot; }

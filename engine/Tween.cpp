@@ -45,6 +45,15 @@ bool Tweens::isTweening(ObjectId id) const {
                        [id](const Tween& t) { return t.object == id; });
 }
 
+std::optional<Vec3> Tweens::destination(ObjectId id) const {
+    for (auto it = mTweens.rbegin(); it != mTweens.rend(); ++it) {
+        if (it->object == id && it->channel == Channel::WorldPosition) {
+            return it->to;
+        }
+    }
+    return std::nullopt;
+}
+
 void Tweens::advance(Engine& engine, float dt) {
     std::vector<TweenCompletion> finished;
     // Tweens started by a completion below begin next frame.

@@ -3,6 +3,7 @@
 // frame in the order they were started, so of two tweens of one object
 // started in the same frame the later one decides where the object ends up.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     // Advances every tween by dt and sends the completions of those that ended.
     void advance(Engine& engine, float dt);
     bool isTweening(ObjectId id) const;
+    // Where the last running move of the object will leave it, if it moves.
+    std::optional<Vec3> destination(ObjectId id) const;
     size_t count() const { return mTweens.size(); }
 
 private:

@@ -1,0 +1,364 @@
+#include "automation/Automation.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "automation/Json.h"
+#include "engine/Engine.h"
+#include "engine/Widgets.h"
+#include "rules/DiceGo.h"
+#include "table/GameScene.h"
+
+namespace rb {
+namespace {
+
+constexpr const char* kMarkers[] = {"value",       "value_three", "value_4kind",
+                                    "value_5kind", "value_6kind", "value_3pair",
+                                    "value_fullhouse", "value_straight"};
+
+// Longest wait one command may ask for, in seconds of game time.
+constexpr double kMaxWait = 86400;
+
+GameScene* findGameScene(Engine& engine) {
+    GameObject* obj = engine.findAny("GameController");
+    return obj != nullptr ? obj->getComponent<GameScene>() : nullptr;
+}
+
+const char* objectForTap(std::string_view name) {
+    static const std::pair<const char*, const char*> kTargets[] = {
+        {"cup", "Cup"},
+        {"collect", "CollectButton"},
+        {"sound", "SoundButton"},
+        {"popup", "PopUpOkButton"},
+        {"quit-yes", "QuitYesButton"},
+        {"quit-no", "QuitNoButton"},
+        {"play-again", "PlayAgainButton"},
+        {"play", "PlayButton"},
+    };
+    for (const auto& [tap, object] : kTargets) {
+        if (name == tap) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
+            ++i;
+        }
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') {
+            ++j;
+        }
+        if (j > i) {
+            out.push_back(line.substr(i, j - i));
+        }
+        i = j;
+    }
+    return out;
+}
+
+bool parseInt(std::string_view s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool parseSeconds(std::string_view s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+bool shown(const GameObject* obj) { return obj != nullptr && obj->activeSelf(); }
+
+bool tappable(const GameObject* obj) {
+    const Collider* c = obj != nullptr ? obj->getComponent<Collider>() : nullptr;
+    return c != nullptr && c->enabled;
+}
+
+std::string textOf(const Label* label) { return label != nullptr ? label->text : std::string(); }
+
+void optionalText(JsonWriter& j, const GameObject* obj) {
+    const Label* l = obj != nullptr ? obj->getComponent<Label>() : nullptr;
+    if (l != nullptr) {
+        j.value(l->text);
+    } else {
+        j.null();
+    }
+}
+
+// Index of the grid cell the die rests on or is moving to, or -1.
+int cellOf(Engine& engine, const GameScene& game, const GameObject& die) {
+    const Vec3 where = engine.tweens().destination(die.id()).value_or(die.worldPosition());
+    const auto cells = game.mFarkleGrid->cells();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Vec3 c = cells[i]->worldPosition();
+        if (std::fabs(c.x - where.x) < 0.5f && std::fabs(c.y - where.y) < 0.5f) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void writeDie(JsonWriter& j, Engine& engine, const GameScene& game, const GameObject& die) {
+    const DiceGo& record = diceOf(die);
+    j.beginObject();
+    j.key("face").value(record.mValue);
+    j.key("counts").value(record.mState);
+    j.key("cell").value(cellOf(engine, game, die));
+    const GameObject* face = die.findChild("dice");
+    const Sprite* sprite = face != nullptr ? face->getComponent<Sprite>() : nullptr;
+    const bool disabled =
+        sprite != nullptr && sprite->color == ColorF::from(game.mDiceDisabledColor);
+    j.key("tint").value(disabled ? "disabled" : "enabled");
+    j.key("markers").beginArray();
+    for (const char* marker : kMarkers) {
+        if (shown(die.findChild(marker))) {
+            j.value(marker);
+        }
+    }
+    j.endArray();
+    j.key("label");
+    const GameObject* valueMarker = nullptr;
+    for (const char* name : {"value", "value_three"}) {
+        if (valueMarker == nullptr && shown(die.findChild(name))) {
+            valueMarker = die.findChild(name);
+        }
+    }
+    optionalText(j, valueMarker != nullptr ? valueMarker->findChild("label") : nullptr);
+    j.endObject();
+}
+
+void writeGame(JsonWriter& j, Engine& engine, const GameScene& game) {
+    j.key("round").value(game.round());
+    j.key("subRound").value(game.subRound());
+    j.key("rowIndex").value(game.farkleRowIndex());
+    j.key("gridIndex").value(game.farkleGridIndex());
+    j.key("gameScore").value(game.gameScore());
+    j.key("farkleCount").value(game.farkleCount());
+    j.key("rowScores").beginArray();
+    for (int s : game.rowScores()) {
+        j.value(s);
+    }
+    j.endArray();
+    j.key("gameScoreLabel").value(textOf(game.mGameScoreLabel));
+    j.key("info").value(textOf(game.mInfoMsg));
+
+    const auto lines = game.mPointsGrid->cells();
+    j.key("points").beginArray();
+    for (const GameObject* line : lines) {
+        optionalText(j, line->findChild("points"));
+    }
+    j.endArray();
+    int current = -1;
+    for (size_t i = 0; i < lines.size() && current < 0; ++i) {
+        if (shown(lines[i]->findChild("indicator"))) {
+            current = static_cast<int>(i);
+        }
+    }
+    j.key("currentLine").value(current);
+    j.key("rowSums").beginArray();
+    for (const Label* l : game.mRowSums) {
+        j.value(l->text);
+    }
+    j.endArray();
+
+    j.key("board").beginArray();
+    for (const GameObject* die : game.diceOnBoard()) {
+        j.beginObject();
+        j.key("face").value(diceOf(*die).mValue);
+        j.key("active").value(die->activeSelf());
+        j.key("tappable").value(tappable(die));
+        j.endObject();
+    }
+    j.endArray();
+    j.key("rows").beginArray();
+    for (int r = 1; r <= 6; ++r) {
+        j.beginArray();
+        for (const GameObject* die : *game.farkleGrid().getRow(r)) {
+            writeDie(j, engine, game, *die);
+        }
+        j.endArray();
+    }
+    j.endArray();
+
+    j.key("cupTappable").value(tappable(game.mCup));
+    j.key("collectVisible").value(shown(game.mCollectBtn));
+    j.key("farkleBanner").value(shown(game.mFarkleBtn));
+    j.key("quitDialog").value(shown(game.mQuitDlg));
+    j.key("popupDialog").value(shown(game.mPopUpDlg));
+    j.key("endDialog").value(shown(game.mGameEndDlg));
+    j.key("endTitle").value(textOf(game.mGameEndDlgTitle));
+    j.key("endMessage").value(textOf(game.mGameEndDlgMSg));
+    j.key("progressScreen").value(shown(game.mProgressScreen));
+}
+
+// Outside the game scene every game key is present and null, so readers
+// always find the same keys.
+void writeNoGame(JsonWriter& j) {
+    for (const char* k : {"round", "subRound", "rowIndex", "gridIndex", "gameScore", "farkleCount",
+                          "rowScores", "gameScoreLabel", "info", "points", "currentLine",
+                          "rowSums", "board", "rows", "cupTappable", "collectVisible",
+                          "farkleBanner", "quitDialog", "popupDialog", "endDialog", "endTitle",
+                          "endMessage", "progressScreen"}) {
+        j.key(k).null();
+    }
+}
+
+}  // namespace
+
+std::string stateJson(Engine& engine) {
+    JsonWriter j;
+    j.beginObject();
+    j.key("scene").value(engine.activeSceneName());
+    GameScene* game = findGameScene(engine);
+    if (game != nullptr && game->mFarkleGrid != nullptr && game->mPointsGrid != nullptr &&
+        game->hasStarted()) {
+        writeGame(j, engine, *game);
+    } else {
+        writeNoGame(j);
+    }
+    j.key("soundSprite");
+    const GameObject* soundButton = engine.findAny("SoundButton");
+    const Sprite* sprite = soundButton != nullptr ? soundButton->getComponent<Sprite>() : nullptr;
+    if (sprite != nullptr && !sprite->asset.empty()) {
+        j.value(sprite->asset);
+    } else {
+        j.null();
+    }
+    j.endObject();
+    return j.str();
+}
+
+ScriptRunner::Outcome ScriptRunner::fail(std::string message) {
+    mError = std::move(message);
+    return Outcome::Malformed;
+}
+
+ScriptRunner::Outcome ScriptRunner::tapAt(float x, float y) {
+    mEngine.input().queueTap({x, y});
+    mEngine.tick();
+    return mEngine.quitRequested() ? Outcome::Quit : Outcome::Continue;
+}
+
+ScriptRunner::Outcome ScriptRunner::tapObject(std::string_view target) {
+    const char* objectName = objectForTap(target);
+    if (objectName == nullptr) {
+        return fail("unknown tap target \"" + std::string(target) + "\"");
+    }
+    const GameObject* obj = mEngine.findAny(objectName);
+    if (obj == nullptr) {
+        // Nothing of that name in this scene: the tap lands on whatever is there.
+        mEngine.tick();
+        return mEngine.quitRequested() ? Outcome::Quit : Outcome::Continue;
+    }
+    const Vec3 p = obj->worldPosition();
+    return tapAt(p.x, p.y);
+}
+
+ScriptRunner::Outcome ScriptRunner::runLine(std::string_view line) {
+    if (auto hash = line.find('#'); hash != std::string_view::npos) {
+        line = line.substr(0, hash);
+    }
+    const auto w = words(line);
+    if (w.empty()) {
+        return Outcome::Continue;
+    }
+    const std::string_view cmd = w[0];
+    if (cmd == "state") {
+        if (w.size() != 1) {
+            return fail("state takes no arguments");
+        }
+        mOut << stateJson(mEngine) << std::endl;
+        return Outcome::Continue;
+    }
+    if (cmd == "wait") {
+        double seconds = 0;
+        if (w.size() != 2 || !parseSeconds(w[1], seconds) || seconds < 0 || seconds > kMaxWait) {
+            return fail("wait needs a number of seconds from 0 to 86400");
+        }
+        mEngine.runFor(seconds);
+        return mEngine.quitRequested() ? Outcome::Quit : Outcome::Continue;
+    }
+    if (cmd == "back") {
+        if (w.size() != 1) {
+            return fail("back takes no arguments");
+        }
+        mEngine.input().queueKey(Key::Escape);
+        mEngine.tick();
+        return mEngine.quitRequested() ? Outcome::Quit : Outcome::Continue;
+    }
+    if (cmd == "throw") {
+        if (w.size() < 2) {
+            return fail("throw needs at least one face");
+        }
+        std::vector<int> faces;
+        for (size_t i = 1; i < w.size(); ++i) {
+            int f = 0;
+            if (!parseInt(w[i], f) || f < 1 || f > 6) {
+                return fail("a face is a number from 1 to 6, not \"" + std::string(w[i]) + "\"");
+            }
+            faces.push_back(f);
+        }
+        for (int f : faces) {
+            QueuedFaces::push(f);
+        }
+        return Outcome::Continue;
+    }
+    if (cmd == "tap") {
+        if (w.size() < 2) {
+            return fail("tap needs a target");
+        }
+        if (w[1] == "board" || w[1] == "row") {
+            GameScene* game = findGameScene(mEngine);
+            int row = 0, index = 0;
+            const bool isRow = w[1] == "row";
+            if (w.size() != (isRow ? 4u : 3u) || (isRow && !parseInt(w[2], row)) ||
+                !parseInt(w[isRow ? 3 : 2], index)) {
+                return fail(isRow ? "tap row needs a row 1..6 and an index"
+                                  : "tap board needs an index");
+            }
+            const DiceList* list = nullptr;
+            if (game != nullptr && game->hasStarted()) {
+                list = isRow ? game->farkleGrid().getRow(row) : &game->diceOnBoard();
+            }
+            if (list == nullptr || index < 0 || static_cast<size_t>(index) >= list->size()) {
+                return fail("no die at that index");
+            }
+            const Vec3 p = (*list)[static_cast<size_t>(index)]->worldPosition();
+            return tapAt(p.x, p.y);
+        }
+        if (w.size() != 2) {
+            return fail("tap takes one target");
+        }
+        return tapObject(w[1]);
+    }
+    return fail("unknown command \"" + std::string(cmd) + "\"");
+}
+
+int ScriptRunner::runStream(std::istream& in, std::ostream& err) {
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        switch (runLine(line)) {
+            case Outcome::Continue:
+                break;
+            case Outcome::Quit:
+                return 0;
+            case Outcome::Malformed:
+                err << "line " << number << ": " << mError << ": " << line << std::endl;
+                return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace rb

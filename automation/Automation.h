@@ -1,0 +1,42 @@
+#pragma once
+// The headless automation interface: one command per line drives the app on
+// its fixed clock, and `state` reports what a player would see as one line of
+// JSON. Bots, replays and the end-to-end tests use it; commands and state keys
+// are only ever added, never renamed or dropped.
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace rb {
+
+class Engine;
+
+// The observable state of the app as one JSON object.
+std::string stateJson(Engine& engine);
+
+class ScriptRunner {
+public:
+    enum class Outcome { Continue, Quit, Malformed };
+
+    ScriptRunner(Engine& engine, std::ostream& out) : mEngine(engine), mOut(out) {}
+
+    // Runs one line (a command, a comment or a blank line). On Malformed,
+    // error() says why.
+    Outcome runLine(std::string_view line);
+    const std::string& error() const { return mError; }
+
+    // Runs a whole stream; returns the process exit status (0 at the end or
+    // when the app quits, 2 for a malformed line, reported on `err`).
+    int runStream(std::istream& in, std::ostream& err);
+
+private:
+    Outcome fail(std::string message);
+    Outcome tapObject(std::string_view target);
+    Outcome tapAt(float x, float y);
+
+    Engine& mEngine;
+    std::ostream& mOut;
+    std::string mError;
+};
+
+}  // namespace rb

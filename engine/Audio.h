@@ -1,0 +1,42 @@
+#pragma once
+// Sound on top of the back end's AudioDevice: an audio source component (one
+// clip, a volume, looping) and the interface's one-shot effect player. With no
+// device attached everything is silent.
+#include <string>
+
+#include "engine/Backend.h"
+#include "engine/Component.h"
+
+namespace rb {
+
+class AudioSource : public Cloneable<AudioSource> {
+public:
+    AudioClip clip;
+    float volume = 1.f;
+    bool loop = false;
+
+    void play();
+    void stop();
+    bool isPlaying() const { return mPlaying; }
+
+private:
+    bool mPlaying = false;
+};
+
+// Plays effects once. Scales each request by its own effect volume, plays
+// nothing for an empty clip or a resulting volume of 0.01 or less, and drops a
+// request for the clip it last accepted when less than 0.1 s have passed, so a
+// burst of identical requests in one frame is heard once.
+class OneShotPlayer {
+public:
+    static void play(Engine& engine, const AudioClip& clip, float volume);
+    static float effectVolume;
+    // Forgets the last accepted request (between tests).
+    static void reset();
+
+private:
+    static std::string sLastClip;
+    static double sLastTime;
+};
+
+}  // namespace rb

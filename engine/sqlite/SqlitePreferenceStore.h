@@ -1,0 +1,87 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/PreferenceStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rb {
+
+// Where the desktop game keeps its preferences: $XDG_DATA_HOME/rollbank/prefs.sqlite3 when
+// XDG_DATA_HOME is an absolute path, else $HOME/.local/share/rollbank/prefs.sqlite3, else
+// prefs.sqlite3 in the current directory when HOME is unset or empty.
+std::filesystem::path defaultPreferencePath();
+
+// The preferences of the desktop game in one SQLite file, one row per key with its kind and
+// value. Each write is committed to disk before it returns; a write that fails is logged and
+// lost, a read that fails is logged and reads as a missing key.
+class SqlitePreferenceStore final : public PreferenceStore {
+public:
+    // How long opening and every statement wait for another program's lock.
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{2000};
+
+    // Opens the file at `path`, creating it (mode 0600) and its missing parent directories
+    // (mode 0700). Never throws and never writes over an unusable file: a damaged file, or one
+    // that cannot be opened for writing, is renamed to "<path>.damaged-<UTC time>" and a fresh
+    // store is started in its place. A locked file, or one that cannot be replaced, is left
+    // alone and the preferences live in memory for the session. Each of these outcomes writes
+    // exactly one error line to the log.
+    static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& path);
+    static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& path,
+                                                 std::chrono::milliseconds busyTimeout);
+
+    ~SqlitePreferenceStore() override;
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    std::optional<int32_t> getInt(std::string_view key) const override;
+    std::optional<float> getFloat(std::string_view key) const override;
+    std::optional<std::string> getText(std::string_view key) const override;
+    void setInt(std::string_view key, int32_t value) override;
+    void setFloat(std::string_view key, float value) override;
+    void setText(std::string_view key, std::string_view value) override;
+    bool hasKey(std::string_view key) const override;
+    void deleteAll() override;
+    void flush() override;
+
+    struct DatabaseCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StatementFinalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+    // Only the factory can make one: it hands over a checked connection and its statements.
+    class Token {
+        friend class SqlitePreferenceStore;
+        Token() = default;
+    };
+    SqlitePreferenceStore(Token, std::string path, Database db, Statement select,
+                          Statement upsert, Statement has, Statement deleteAll);
+
+private:
+    struct StoredValue;
+    // The kind and value under `key`; nullopt when it is missing or the read failed.
+    std::optional<StoredValue> lookup(std::string_view key) const;
+    // Runs a write statement whose parameters are `bound`; logs when binding or running fails.
+    void runWrite(sqlite3_stmt* statement, bool bound, std::string_view what);
+    void logFailure(std::string_view what) const;
+
+    std::string mPath;
+    Database mDb;  // declared before the statements, so it is closed after them
+    Statement mSelect;
+    Statement mUpsert;
+    Statement mHas;
+    Statement mDeleteAll;
+};
+
+}  // namespace rb

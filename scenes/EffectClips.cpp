@@ -1,0 +1,90 @@
+// The six sound effects, synthesised from simple waveforms so that no sound
+// file of unknown origin ships with the game. Deterministic: the same samples
+// on every run.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Math.h"
+#include "scenes/Scenes.h"
+
+namespace rb {
+namespace {
+constexpr int kRate = 44100;
+
+// A tiny linear congruential noise source, fixed so the clips never change.
+struct Noise {
+    uint32_t state = 12345;
+    float next() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 23) - 1.f;
+    }
+};
+
+AudioClip render(const char* name, float seconds, const std::function<float(float)>& wave) {
+    const int n = static_cast<int>(seconds * kRate);
+    auto samples = std::make_shared<std::vector<int16_t>>(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        const float v = std::clamp(wave(t), -1.f, 1.f);
+        (*samples)[static_cast<size_t>(i)] = static_cast<int16_t>(v * 30000);
+    }
+    return {name, samples, kRate};
+}
+
+float tone(float freq, float t) { return std::sin(2 * kPi * freq * t); }
+float decay(float t, float rate) { return std::exp(-t * rate); }
+
+std::vector<AudioClip> synthesise() {
+    std::vector<AudioClip> clips;
+    Noise noise;
+    // 0: dice landing on felt: a soft thud with a little rattle.
+    clips.push_back(render("dice_land", 0.18f, [&](float t) {
+        return 0.7f * tone(140 - 200 * t, t) * decay(t, 28) + 0.25f * noise.next() * decay(t, 45);
+    }));
+    // 1: bank: a bright rising chime of three notes.
+    clips.push_back(render("bank", 0.7f, [](float t) {
+        const float notes[] = {784, 988, 1319};
+        float v = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float start = 0.09f * static_cast<float>(k);
+            if (t >= start) {
+                const float u = t - start;
+                v += 0.35f * (tone(notes[k], u) + 0.3f * tone(2 * notes[k], u)) * decay(u, 5);
+            }
+        }
+        return v;
+    }));
+    // 2: cup shake: dice rattling in a cup, bursts of filtered noise.
+    clips.push_back(render("cup_shake", 0.6f, [&, last = 0.f](float t) mutable {
+        const float burst = std::pow(std::fabs(std::sin(t * 9 * kPi)), 6.f);
+        last = 0.6f * last + 0.4f * noise.next();
+        return 0.8f * last * burst + 0.15f * tone(900, t) * burst * decay(t, 3);
+    }));
+    // 3: die tapped: a short wooden click.
+    clips.push_back(render("die_tap", 0.07f, [](float t) {
+        return 0.8f * (tone(1800, t) + 0.5f * tone(2700, t)) * decay(t, 90);
+    }));
+    // 4: a scoring die arrives in the grid: a clear ding.
+    clips.push_back(render("score_die", 0.35f, [](float t) {
+        return 0.6f * (tone(1568, t) + 0.25f * tone(3136, t)) * decay(t, 9);
+    }));
+    // 5: farkle: a falling, buzzing tone.
+    clips.push_back(render("farkle", 0.8f, [](float t) {
+        const float f = 330 * std::pow(0.5f, t * 1.6f);
+        const float saw = 2 * (f * t - std::floor(f * t + 0.5f));
+        return 0.45f * (0.6f * saw + 0.4f * tone(f, t)) * decay(t, 2.5f);
+    }));
+    return clips;
+}
+}  // namespace
+
+const std::vector<AudioClip>& effectClips() {
+    static const std::vector<AudioClip> clips = synthesise();
+    return clips;
+}
+
+}  // namespace rb

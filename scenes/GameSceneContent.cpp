@@ -1,0 +1,236 @@
+// The game scene's content: table, Farkle grid, points table, board targets,
+// cup, buttons, dialogs and the die template, wired to the GameScene
+// controller. Portrait layout in design units (720 x 1280, y up, origin at
+// the centre).
+#include <string>
+
+#include "effects/UIParticleSystem.h"
+#include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
+#include "table/GameScene.h"
+
+namespace rb {
+namespace {
+using kit::button;
+using kit::label;
+using kit::sprite;
+
+constexpr ColorF kInk{0.98f, 0.96f, 0.88f, 1};
+constexpr ColorF kGold{1.f, 0.84f, 0.35f, 1};
+constexpr float kCell = 70;
+constexpr Vec2 kGridCenter{-110, 300};
+constexpr Vec2 kPointsCenter{268, 300};
+constexpr float kLine = 44;
+
+// The die: a face sprite, a glow, and the markers of what it scores.
+GameObject& makeDieTemplate(GameObject& holder) {
+    GameObject& die = holder.createChild("DiceTemplate");
+    auto& body = die.addComponent<Widget>();
+    body.width = body.height = 64;
+    body.depth = 10;
+    die.addComponent<Collider>().width = 72;
+    die.getComponent<Collider>()->height = 72;
+    die.addComponent<TapMessage>().setMethod("onDiceTap");
+
+    sprite(die, "dice", "Game_Play/Dice_1", {0, 0}, 64, 64, 10);
+    sprite(die, "glow", "Game_Play/Glow", {0, 0}, 86, 86, 9).setActive(false);
+    for (const char* name : {"value", "value_three"}) {
+        GameObject& marker = sprite(die, name,
+                                    std::string(name) == "value" ? "Ui/Value_Badge"
+                                                                 : "Ui/Value_Badge_Three",
+                                    {0, 42}, 60, 28, 12);
+        label(marker, "label", "", {0, 0}, 60, 28, 22, 13, {0.1f, 0.08f, 0.05f, 1});
+        marker.setActive(false);
+    }
+    const std::pair<const char*, const char*> combos[] = {
+        {"value_4kind", "4 of a kind"},  {"value_5kind", "5 of a kind"},
+        {"value_6kind", "6 of a kind"},  {"value_3pair", "3 pairs"},
+        {"value_fullhouse", "Full house"}, {"value_straight", "Straight"},
+    };
+    for (const auto& [name, caption] : combos) {
+        GameObject& marker =
+            sprite(die, name, "Ui/Combo_Caption", {0, -42}, 128, 28, 14, {1, 1, 1, 1});
+        label(marker, "caption", caption, {0, 0}, 128, 28, 20, 15, {0.1f, 0.08f, 0.05f, 1});
+        marker.setActive(false);
+    }
+    return die;
+}
+
+void configureBurst(UIParticleSystem& ps) {
+    ps.width = ps.height = 18;
+    ps.depth = 45;
+    ps.SpriteName = "Game_Play/Spark";
+    ps.SimulationSpace = UIParticleSimulationSpace::Local;
+    ps.MaxParticles = 40;
+    ps.Angle = 90;
+    ps.AngleVariance = 80;
+    ps.Duration = 0.35f;
+    ps.StartColor = {1.f, 0.85f, 0.3f, 1};
+    ps.StartColorVariance = {0, 0.1f, 0.1f, 0};
+    ps.FinishColor = {1.f, 0.5f, 0.1f, 0};
+    ps.StartParticleSize = 1.f;
+    ps.StartParticleSizeVariance = 0.3f;
+    ps.FinishParticleSize = 0.2f;
+    ps.RotationStart = 0;
+    ps.RotationEnd = 0;
+    ps.ParticleLifespan = 0.9f;
+    ps.ParticleLifespanVariance = 0.3f;
+    ps.EmissionRate = 110;
+    ps.EmitterType = UIParticleMode::Gravity;
+    ps.Gravity = {0, -420};
+    ps.Speed = 260;
+    ps.SpeedVariance = 90;
+}
+
+// One line of the points table: looks for a past and for the current line,
+// the round number, the points, and the burst played when the round banks.
+void makePointsLine(GameObject& table, int round) {
+    GameObject& line = table.createChild("line_" + std::to_string(round));
+    sprite(line, "points_bg_u", "Ui/Points_Line", {8, 0}, 150, 40, 5, {1, 1, 1, 0.35f});
+    sprite(line, "index_u", "Ui/Points_Index", {-52, 0}, 40, 40, 6, {1, 1, 1, 0.35f});
+    sprite(line, "points_bg_s", "Ui/Points_Line_Selected", {8, 0}, 150, 40, 5).setActive(false);
+    sprite(line, "index_s", "Ui/Points_Index_Selected", {-52, 0}, 40, 40, 6).setActive(false);
+    sprite(line, "indicator", "Ui/Indicator", {-88, 0}, 22, 26, 6).setActive(false);
+    label(line, "number", std::to_string(round + 1), {-52, 0}, 40, 40, 24, 7);
+    label(line, "points", "", {24, 0}, 100, 40, 26, 7, kInk, TextAlign::Right);
+    GameObject& anim = line.createChild("anim");
+    configureBurst(anim.addComponent<UIParticleSystem>());
+}
+
+}  // namespace
+
+void buildGameScene(Engine& engine) {
+    GameObject& root = engine.createObject("GameRoot");
+    GameObject& controllerObj = root.createChild("GameController");
+    GameScene& game = controllerObj.addComponent<GameScene>();
+
+    sprite(root, "Table", "Game_Play/Table", {0, 0}, kDesignWidth, kDesignHeight, 0);
+
+    // Top bar: game score and the sound switch.
+    label(root, "ScoreCaption", "SCORE", {-230, 610}, 200, 30, 24, 30, kGold, TextAlign::Left);
+    game.mGameScoreLabel = &label(root, "GameScore", "0", {-230, 565}, 260, 56, 52, 30, kInk,
+                                  TextAlign::Left);
+    game.mSoundBtn = &button(root, "SoundButton", "Ui/Sound_Off", "", {300, 585}, 84, 84, 30,
+                             controllerObj, "onToggleSound");
+
+    // The Farkle grid: 36 cells, row 1 on the bottom line (cells 30..35).
+    GameObject& gridObj = sprite(root, "FarkleGrid", "Game_Play/Grid", kGridCenter, 6 * kCell + 12,
+                                 6 * kCell + 12, 1);
+    auto& grid = gridObj.addComponent<LayoutGrid>();
+    grid.columns = 6;
+    grid.cellWidth = grid.cellHeight = kCell;
+    for (int i = 0; i < 36; ++i) {
+        sprite(gridObj, "cell_" + std::to_string(i), "Game_Play/Cell", {0, 0}, kCell - 6,
+               kCell - 6, 2);
+    }
+    grid.reposition();
+    game.mFarkleGrid = &grid;
+
+    // Row sums beside the grid, entry r - 1 for row r.
+    for (int r = 1; r <= 6; ++r) {
+        const float y = kGridCenter.y + (2.5f - static_cast<float>(6 - r)) * kCell;
+        game.mRowSums.push_back(&label(root, "RowSum_" + std::to_string(r), "", {140, y}, 80, 40,
+                                       26, 30, kGold, TextAlign::Center));
+    }
+
+    // The points table: one line per round.
+    GameObject& pointsObj = sprite(root, "PointsGrid", "Ui/Points_Table", kPointsCenter, 196,
+                                   10 * kLine + 16, 3);
+    auto& points = pointsObj.addComponent<LayoutGrid>();
+    points.columns = 1;
+    points.cellWidth = 180;
+    points.cellHeight = kLine;
+    for (int round = 0; round < 10; ++round) {
+        makePointsLine(pointsObj, round);
+    }
+    points.reposition();
+    game.mPointsGrid = &points;
+
+    game.mInfoMsg = &label(root, "InfoMsg", "", {0, 50}, 680, 48, 36, 30, kGold);
+
+    // The board and its landing spots.
+    sprite(root, "Board", "Game_Play/Board", {0, -225}, 690, 420, 1);
+    const struct {
+        float x, y, turn, scale;
+    } spots[] = {{-250, -120, 12, 1.05f}, {-85, -140, -18, 1.0f}, {85, -110, 6, 1.1f},
+                 {250, -135, -9, 1.0f},   {-250, -320, -4, 1.0f}, {-85, -300, 21, 1.08f},
+                 {85, -330, -14, 1.0f},   {250, -305, 9, 1.05f}};
+    for (size_t i = 0; i < std::size(spots); ++i) {
+        GameObject& t = root.createChild("BoardTarget_" + std::to_string(i));
+        t.setLocalPosition({spots[i].x, spots[i].y, 0});
+        t.setLocalEuler({0, 0, spots[i].turn});
+        t.setLocalScale({spots[i].scale, spots[i].scale, 1});
+        game.mDiceTargets.push_back(&t);
+    }
+
+    // Dice live under their own root; new ones appear at the cup.
+    game.mDiceRoot = &root.createChild("DiceRoot");
+    GameObject& initPos = root.createChild("DiceInitPos");
+    initPos.setLocalPosition({-180, -540, 0});
+    game.mDiceInitPos = &initPos;
+
+    // The cup, drawn over the dice waiting in it.
+    GameObject& cup = button(root, "Cup", "Game_Play/Cup", "", {-180, -540}, 170, 170, 20,
+                             controllerObj, "onCupTap");
+    auto& shake = cup.addComponent<TweenAnimation>();
+    shake.name = "shakeEvent";
+    shake.duration = 0.6f;
+    shake.motion = [](GameObject& o, const TweenAnimation::Pose& start, float t) {
+        const float wobble = std::sin(t * 6 * kPi) * (1 - t);
+        o.setLocalEuler({0, 0, start.euler.z + 18 * wobble});
+        o.setLocalPosition({start.position.x + 10 * wobble,
+                            start.position.y + 14 * std::fabs(std::sin(t * 3 * kPi)) * (1 - t), 0});
+    };
+    game.mCup = &cup;
+
+    game.mCollectBtn = &button(root, "CollectButton", "Ui/Button", "BANK", {180, -540}, 260, 104,
+                               30, controllerObj, "onCollectPoints");
+    game.mCollectBtn->setActive(false);
+
+    GameObject& banner = sprite(root, "FarkleBanner", "Ui/Farkle_Banner", {0, -225}, 520, 150, 40);
+    label(banner, "caption", "FARKLE!", {0, 0}, 520, 150, 84, 41, {1, 0.95f, 0.9f, 1});
+    banner.setActive(false);
+    game.mFarkleBtn = &banner;
+
+    // Dialogs.
+    GameObject& popup = kit::dialog(root, "PopUpDlg", 580, 380, 100);
+    label(popup, "title", "Not yet!", {0, 110}, 520, 60, 48, 102, kGold);
+    label(popup, "message", "Take back the dice marked ? before you throw again.", {0, 20}, 520,
+          80, 28, 102, kInk);
+    button(popup, "PopUpOkButton", "Ui/Button", "OK", {0, -110}, 220, 90, 102, controllerObj,
+           "HidePopUpDlg");
+    popup.setActive(false);
+    game.mPopUpDlg = &popup;
+
+    GameObject& quit = kit::dialog(root, "QuitDlg", 580, 400, 110);
+    label(quit, "title", "Leave this game?", {0, 120}, 520, 60, 44, 112, kGold);
+    label(quit, "message", "Your points so far will be lost.", {0, 30}, 520, 60, 28, 112, kInk);
+    button(quit, "QuitYesButton", "Ui/Button", "YES", {-130, -110}, 200, 90, 112, controllerObj,
+           "onQuitYES");
+    button(quit, "QuitNoButton", "Ui/Button", "NO", {130, -110}, 200, 90, 112, controllerObj,
+           "onQuitNO");
+    quit.setActive(false);
+    game.mQuitDlg = &quit;
+
+    GameObject& end = kit::dialog(root, "GameEndDlg", 620, 460, 120);
+    game.mGameEndDlgTitle = &label(end, "title", "", {0, 140}, 560, 70, 54, 122, kGold);
+    game.mGameEndDlgMSg = &label(end, "message", "", {0, 30}, 560, 110, 30, 122, kInk);
+    button(end, "PlayAgainButton", "Ui/Button", "PLAY AGAIN", {0, -130}, 320, 96, 122,
+           controllerObj, "onPlayAgain");
+    end.setActive(false);
+    game.mGameEndDlg = &end;
+
+    GameObject& progress = sprite(root, "ProgressScreen", "", {0, 0}, kDesignWidth, kDesignHeight,
+                                  200, {0.05f, 0.12f, 0.08f, 1});
+    progress.addComponent<Modal>();
+    label(progress, "caption", "Loading...", {0, 0}, 600, 60, 40, 201, kInk);
+    progress.setActive(false);
+    game.mProgressScreen = &progress;
+
+    // Templates are kept inactive, out of play.
+    GameObject& templates = root.createChild("Templates");
+    templates.setActive(false);
+    game.mDiceTemplate = &makeDieTemplate(templates);
+}
+
+}  // namespace rb

@@ -1,0 +1,55 @@
+#include "scenes/SceneKit.h"
+
+namespace rb::kit {
+
+GameObject& sprite(GameObject& parent, std::string name, std::string asset, Vec2 pos, float w,
+                   float h, int depth, ColorF color) {
+    GameObject& o = parent.createChild(std::move(name));
+    o.setLocalPosition({pos.x, pos.y, 0});
+    auto& s = o.addComponent<Sprite>();
+    s.asset = std::move(asset);
+    s.width = w;
+    s.height = h;
+    s.depth = depth;
+    s.color = color;
+    return o;
+}
+
+Label& label(GameObject& parent, std::string name, std::string text, Vec2 pos, float w, float h,
+             float fontSize, int depth, ColorF color, TextAlign align) {
+    GameObject& o = parent.createChild(std::move(name));
+    o.setLocalPosition({pos.x, pos.y, 0});
+    auto& l = o.addComponent<Label>();
+    l.text = std::move(text);
+    l.width = w;
+    l.height = h;
+    l.fontSize = fontSize;
+    l.depth = depth;
+    l.color = color;
+    l.align = align;
+    return l;
+}
+
+GameObject& button(GameObject& parent, std::string name, std::string asset, std::string caption,
+                   Vec2 pos, float w, float h, int depth, GameObject& target, std::string method) {
+    GameObject& b = sprite(parent, std::move(name), std::move(asset), pos, w, h, depth);
+    if (!caption.empty()) {
+        label(b, "caption", std::move(caption), {0, 0}, w, h, h * 0.42f, depth + 1,
+              {0.16f, 0.11f, 0.05f, 1});
+    }
+    b.addComponent<Collider>();
+    auto& tap = b.addComponent<TapMessage>();
+    tap.setMethod(std::move(method));
+    tap.setTarget(target);
+    return b;
+}
+
+GameObject& dialog(GameObject& parent, std::string name, float panelW, float panelH, int depth) {
+    GameObject& root = sprite(parent, std::move(name), "", {0, 0}, kDesignWidth, kDesignHeight,
+                              depth, {0, 0, 0, 0.6f});
+    root.addComponent<Modal>();
+    sprite(root, "panel", "Ui/Dialog", {0, 0}, panelW, panelH, depth + 1);
+    return root;
+}
+
+}  // namespace rb::kit

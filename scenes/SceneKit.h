@@ -1,0 +1,21 @@
+#pragma once
+// Small helpers the scene builders share: sprites, labels and buttons placed
+// in design units.
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Widgets.h"
+
+namespace rb::kit {
+
+GameObject& sprite(GameObject& parent, std::string name, std::string asset, Vec2 pos, float w,
+                   float h, int depth, ColorF color = {});
+Label& label(GameObject& parent, std::string name, std::string text, Vec2 pos, float w, float h,
+             float fontSize, int depth, ColorF color = {}, TextAlign align = TextAlign::Center);
+// A sprite with a caption and a tap target that calls `method` on `target`.
+GameObject& button(GameObject& parent, std::string name, std::string asset, std::string caption,
+                   Vec2 pos, float w, float h, int depth, GameObject& target, std::string method);
+// A full-screen dimmed, modal dialog root with a panel; returns the root.
+GameObject& dialog(GameObject& parent, std::string name, float panelW, float panelH, int depth);
+
+}  // namespace rb::kit

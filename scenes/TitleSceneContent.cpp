@@ -1,0 +1,43 @@
+// The title scene: the app's first scene. It also holds the sound manager and
+// the ad manager, which survive every later scene load.
+#include "engine/Audio.h"
+#include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
+#include "services/AdHelper.h"
+#include "services/SoundManager.h"
+#include "services/TitleScene.h"
+
+namespace rb {
+
+void buildTitleScene(Engine& engine) {
+    using kit::label;
+    using kit::sprite;
+    GameObject& root = engine.createObject("TitleRoot");
+    GameObject& controllerObj = root.createChild("TitleController");
+    controllerObj.addComponent<TitleScene>();
+
+    sprite(root, "Background", "Game_Play/Table", {0, 0}, kDesignWidth, kDesignHeight, 0);
+    label(root, "Title", "ROLLBANK", {0, 330}, 680, 140, 110, 10, {1.f, 0.84f, 0.35f, 1});
+    label(root, "Subtitle", "Throw six dice. Bank your points. Ten rounds.", {0, 230}, 680, 50, 30,
+          10, {0.98f, 0.96f, 0.88f, 1});
+    for (int f = 1; f <= 5; ++f) {
+        GameObject& d = sprite(root, "TitleDie_" + std::to_string(f),
+                               "Game_Play/Dice_" + std::to_string(f), {(f - 3) * 110.f, 60}, 84,
+                               84, 5);
+        d.setLocalEuler({0, 0, (f % 2 == 0 ? 1 : -1) * 8.f * static_cast<float>(f)});
+    }
+    kit::button(root, "PlayButton", "Ui/Button", "PLAY", {0, -160}, 320, 110, 20, controllerObj,
+                "onPlay");
+
+    GameObject& soundMgr = engine.createObject("SoundMgr");
+    soundMgr.addComponent<AudioSource>();
+    soundMgr.addComponent<SoundManager>().mSFX = effectClips();
+    engine.createObject("AdHelper").addComponent<AdHelper>();
+}
+
+void registerScenes(Engine& engine) {
+    engine.registerScene(kTitleSceneName, buildTitleScene);
+    engine.registerScene(kGameSceneName, buildGameScene);
+}
+
+}  // namespace rb

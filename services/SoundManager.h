@@ -1,0 +1,39 @@
+#pragma once
+// Plays the game's sound effects by effect index, and on request a looping
+// background clip. One instance serves the whole run: the first one keeps
+// itself in `myInstance` and survives scene loads; a later one destroys its
+// own object. Whether anything sounds is read from the stored sound switch at
+// each request.
+#include <cstdint>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Component.h"
+
+namespace rb {
+
+class SoundManager : public Cloneable<SoundManager> {
+public:
+    // Effect clips by effect index: 0 dice land, 1 bank, 2 cup shake, 3 die
+    // tapped, 4 scoring die arrives, 5 farkle.
+    std::vector<AudioClip> mSFX;
+    std::vector<AudioClip> mBGClips;
+
+    static SoundManager* myInstance;
+
+    void awake() override;
+    void onDestroy() override;
+
+    // An index outside the table throws std::out_of_range, sound on or off.
+    void playSfx(int whichSound);
+    void playSfx(const AudioClip& clip);
+    void playBG(int whichSound);
+    void stopBGSound();
+    void mute();
+    void unMute();
+
+private:
+    int32_t mAudioSate = 1;
+};
+
+}  // namespace rb

@@ -1,0 +1,18 @@
+#pragma once
+// Controller of the title scene, the first scene of the app: its play control
+// starts a game; the back key ends the app at once.
+#include "engine/Component.h"
+
+namespace rb {
+
+class TitleScene : public Cloneable<TitleScene> {
+public:
+    void onPlay();
+    void update(float dt) override;
+    const HandlerTable& handlers() const override;
+
+private:
+    void loadScene();
+};
+
+}  // namespace rb

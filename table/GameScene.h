@@ -1,0 +1,200 @@
+#pragma once
+// The game-table controller: the state of one game (round, throw, current
+// row, next cell, game score, the round's row scores, the farkle count) and
+// the turn: throw from the cup, set scoring dice aside into the Farkle grid,
+// throw again or bank, lose the round on a farkle, ten rounds. Its operations
+// are spread over one source per concern: turn flow, dice, points table,
+// marking, dialogs. Interface state lives in the scene: shown means active,
+// tappable means the object's tap target is enabled.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/Widgets.h"
+#include "rules/FarkleGrid.h"
+
+namespace rb {
+
+class SoundManager;
+
+// Faces queued by automation for the next thrown dice: each die made when a
+// cup shake ends takes the next queued face, if any. Dice made at scene start,
+// at a bank or at a continuation never take one.
+class QueuedFaces {
+public:
+    static void push(int face);
+    static std::optional<int> next();
+    static void clear();
+};
+class AdHelper;
+
+// Nothing reads it; a game keeps one from scene start.
+class Score {};
+
+// Declared by the game and used by nothing on the table.
+class DiceComparator : public Cloneable<DiceComparator> {};
+
+class GameScene : public NotCloneable<GameScene> {
+public:
+    // Scene references, wired when the scene is built.
+    GameObject* mDiceTemplate = nullptr;
+    GameObject* mDiceRoot = nullptr;
+    GameObject* mDiceInitPos = nullptr;
+    GameObject* mCup = nullptr;
+    GameObject* mFarkleBtn = nullptr;
+    GameObject* mCollectBtn = nullptr;
+    GameObject* mQuitDlg = nullptr;
+    GameObject* mPopUpDlg = nullptr;
+    GameObject* mGameEndDlg = nullptr;
+    GameObject* mSoundBtn = nullptr;
+    LayoutGrid* mFarkleGrid = nullptr;
+    LayoutGrid* mPointsGrid = nullptr;
+    Color32 mDiceEnabledColor{255, 255, 255, 255};
+    Color32 mDiceDisabledColor{120, 120, 120, 255};
+    Color32 mPointsSelectedColor{255, 255, 255, 255};
+    Color32 mPointsUnSelectedColor{160, 160, 160, 255};
+    Label* mGameScoreLabel = nullptr;
+    Label* mInfoMsg = nullptr;
+    Label* mGameEndDlgTitle = nullptr;
+    Label* mGameEndDlgMSg = nullptr;
+    std::vector<GameObject*> mDiceTargets;
+    std::vector<Label*> mRowSums;
+    GameObject* mProgressScreen = nullptr;
+
+    // Engine hooks.
+    void start() override;
+    void update(float dt) override;
+    const HandlerTable& handlers() const override;
+
+    // Entry points for the scene's controls.
+    void onCupTap();
+    void onCollectPoints();
+    void onDiceTap(GameObject& go);
+    void onDiceMoveToGridComplete(GameObject& dice);
+    void onFarkleDiceTap(GameObject& go);
+    void enableDiceGlows(const DiceList& list, bool val);
+    void onBackPressed();
+    void onQuitYES();
+    void onQuitNO();
+    void HidePopUpDlg();
+    void onPlayAgain();
+    void onToggleSound();
+    void updateSoundState();
+
+    // Read-only views for automation, the hint and tests.
+    bool hasStarted() const { return mFarkle != nullptr; }
+    const DiceList& diceOnBoard() const { return mDiceOnBoard; }
+    const FarkleGrid& farkleGrid() const { return *mFarkle; }
+    int round() const { return mRound; }
+    int subRound() const { return mSubRound; }
+    int farkleRowIndex() const { return mFarkleRowIndex; }
+    int farkleGridIndex() const { return mFarkleGridIndex; }
+    int gameScore() const { return mGameScore; }
+    int farkleCount() const { return mFarkleCount; }
+    const std::vector<int32_t>& rowScores() const { return mRowScores; }
+    bool isContinueRound() const { return mIsContinueRound; }
+    bool isShowingQuitDlg() const { return mIsShowingQuitDlg; }
+    bool isShowingEndDlg() const { return mIsShowingEndDlg; }
+    // True while a set-aside die is still flying into the grid.
+    bool diceInFlight() const { return mDiceInFlight > 0; }
+    // True from a farkle or six-dice bonus until its scheduled bank.
+    bool bankPending() const { return mBankPending; }
+
+    static constexpr const char* kSoundOnSprite = "Ui/Sound";
+    static constexpr const char* kSoundOffSprite = "Ui/Sound_Off";
+
+private:
+    // Turn flow.
+    bool canThrowDiceAgain() const;
+    void onContinueSubRound();
+    void showNewRound(bool val);
+    void onCupShakeComplete();
+    void moveDice();
+    void onDiceRepostionComplete();
+    void updateFarkle();
+    void enableFarkle();
+    void onScheduledCollectPoints();
+    void bank();
+
+    // Dice.
+    void createDice(int count, bool thrown = false);
+    void setDiceScores(GameObject& dice);
+    std::vector<GameObject*>& getRandomPos();
+    void moveDiceToCup();
+    void moveDice(GameObject& go, GameObject& target);
+    void enableDice(bool val);
+    void disableRowDices();
+    void onFarkleDiceRemoveComplete(GameObject& go);
+
+    // Points table and score display.
+    void updateRowSum();
+    void updateRowSum(int sum);
+    void updateScore();
+    void updatePointsTableWithFarkle();
+    void selectPointsRow(int rowId);
+    void playPointsGridAnim(int rowId);
+    void hideAllRowSums();
+    void hideRowDiceValues(int rowId);
+    void hideRowDiceValues(const DiceList* row);
+    void enableRowDice(int rowId);
+    void hideInfoText();
+    Label* pointsLabel(int round) const;
+
+    // Marking.
+    void showDiceValueOnBoard();
+    void updateDiceValuesonGrid(const DiceList& numsList);
+    void checkForSimilarOfAKind(int count);
+    void checkForFullHouse();
+    void checkForStraight();
+    void markThreePairs(GameObject& markerDie);
+    void reArrangeDice(const DiceList& groupedDice, const DiceList& remDice, int sum);
+    DiceList* currentRow() const;
+
+    // Dialogs and navigation.
+    void showQuitDlg();
+    void showInterstitialAdOnQuit();
+    void loadTitleScene();
+    void ShowPopUpDlg();
+    void showGameEndDlg();
+    void showInterstitialAd();
+    void playSfx(int sound);
+
+    // Small scene helpers.
+    static void setShown(GameObject* obj, bool shown);
+    static void setTappable(GameObject* obj, bool tappable);
+    void tint(GameObject& die, Color32 color);
+
+    DiceList mDiceOnBoard;
+    std::map<ObjectId, GameObject*> DICE_TO_POS_MAP;
+    int32_t mFarkleGridIndex = 0;
+    int32_t mFarkleRowIndex = 0;
+    int32_t mRound = 0;
+    int32_t mSubRound = 0;
+    int32_t mStartIndex = 5;
+    int32_t mGameScore = 0;
+    int32_t mThresholdScore = 300;
+    int32_t mFarkleCount = 0;
+    bool mIsShowingQuitDlg = false;
+    bool mIsShowingEndDlg = false;
+    std::vector<int32_t> mRowScores;
+    std::unique_ptr<FarkleGrid> mFarkle;
+    SoundManager* mSoundMgr = nullptr;
+    AdHelper* mAdHelper = nullptr;
+    bool mIsContinueRound = false;
+    std::unique_ptr<Score> mScore;
+
+    // Guards against taps that would break the turn (see onCupTap and
+    // onCollectPoints): dice flying into the grid, a throw between the cup
+    // tap and the landing, a bank scheduled by a farkle or the bonus.
+    int mDiceInFlight = 0;
+    bool mThrowInProgress = false;
+    bool mBankPending = false;
+};
+
+}  // namespace rb

@@ -1,0 +1,118 @@
+// Everything around the game itself: the back key, the quit, pop-up and end
+// dialogs, leaving for the title scene or starting anew (each with an
+// interstitial), the sound button and forwarding effects to the sound manager.
+#include <string>
+
+#include "engine/Engine.h"
+#include "services/AdHelper.h"
+#include "services/PreferenceManager.h"
+#include "services/SoundManager.h"
+#include "table/GameScene.h"
+
+namespace rb {
+
+void GameScene::update(float) {
+    if (engine().input().keyDown(Key::Escape)) {
+        onBackPressed();
+    }
+}
+
+void GameScene::onBackPressed() {
+    if (mIsShowingQuitDlg) {
+        onQuitNO();
+    } else if (mIsShowingEndDlg) {
+        onPlayAgain();
+    } else {
+        showQuitDlg();
+    }
+}
+
+void GameScene::showQuitDlg() {
+    setShown(mQuitDlg, true);
+    mIsShowingQuitDlg = true;
+}
+
+void GameScene::onQuitNO() {
+    mIsShowingQuitDlg = false;
+    setShown(mQuitDlg, false);
+}
+
+void GameScene::onQuitYES() {
+    setShown(mProgressScreen, true);
+    onQuitNO();
+    engine().invoke(*this, "showInterstitialAdOnQuit", 0.8f);
+}
+
+void GameScene::showInterstitialAdOnQuit() {
+    if (mAdHelper != nullptr) {
+        mAdHelper->ShowInterstitial();
+    }
+    engine().invoke(*this, "loadTitleScene", 0.2f);
+}
+
+void GameScene::loadTitleScene() { engine().loadScene(0); }
+
+void GameScene::ShowPopUpDlg() { setShown(mPopUpDlg, true); }
+
+void GameScene::HidePopUpDlg() { setShown(mPopUpDlg, false); }
+
+void GameScene::showGameEndDlg() {
+    mIsShowingEndDlg = true;
+    const int s = mGameScore;
+    const std::string score = std::to_string(s);
+    std::string title, message;
+    if (s <= 3000) {
+        title = "Can play better!";
+        message = "You have scored " + score + " points. Want to score more?";
+    } else if (s <= 6000) {
+        title = "Good one!!";
+        message = "You have scored " + score + " points. Want to score more?";
+    } else if (s <= 9999) {
+        title = "Awesome!!";
+        message = score + " points. Very near to win! Want to try again?";
+    } else {
+        title = "Congrats!!";
+        message = score + " points. You win!! Want to play again?";
+    }
+    mGameEndDlgTitle->text = title;
+    mGameEndDlgMSg->text = message;
+    setShown(mGameEndDlg, true);
+}
+
+void GameScene::onPlayAgain() {
+    // The reload replaces this scene at the end of the frame; its pending
+    // calls ("showInterstitialAd" among them) go with it, so a new game starts
+    // without an interstitial.
+    engine().loadScene("GameScene");
+    setShown(mProgressScreen, true);
+    engine().invoke(*this, "showInterstitialAd", 0.8f);
+}
+
+void GameScene::showInterstitialAd() {
+    if (mAdHelper != nullptr) {
+        mAdHelper->ShowInterstitial();
+    }
+    setShown(mProgressScreen, false);
+}
+
+void GameScene::onToggleSound() {
+    PreferenceManager::setIsSoundEnabled(!PreferenceManager::isSoundEnabled());
+    updateSoundState();
+}
+
+void GameScene::updateSoundState() {
+    if (mSoundBtn == nullptr) {
+        return;
+    }
+    if (auto* sprite = mSoundBtn->getComponent<Sprite>()) {
+        sprite->asset = PreferenceManager::isSoundEnabled() ? kSoundOnSprite : kSoundOffSprite;
+    }
+}
+
+void GameScene::playSfx(int sound) {
+    if (mSoundMgr != nullptr) {
+        mSoundMgr->playSfx(sound);
+    }
+}
+
+}  // namespace rb

@@ -1,0 +1,178 @@
+// Making dice, throwing them onto the board, flying a tapped die into the
+// Farkle grid and back, and switching which dice take taps.
+#include <algorithm>
+#include <deque>
+
+#include "engine/Engine.h"
+#include "rules/Constants.h"
+#include "rules/DiceGo.h"
+#include "table/GameScene.h"
+
+namespace rb {
+namespace {
+constexpr float kFlightSeconds = 0.3f;
+constexpr float kTurnSeconds = 0.2f;
+constexpr float kSetAsideScale = 0.8f;
+}  // namespace
+
+namespace {
+std::deque<int>& queuedFaces() {
+    static std::deque<int> faces;
+    return faces;
+}
+}  // namespace
+
+void QueuedFaces::push(int face) { queuedFaces().push_back(face); }
+
+std::optional<int> QueuedFaces::next() {
+    if (queuedFaces().empty()) {
+        return std::nullopt;
+    }
+    const int face = queuedFaces().front();
+    queuedFaces().pop_front();
+    return face;
+}
+
+void QueuedFaces::clear() { queuedFaces().clear(); }
+
+void GameScene::createDice(int count, bool thrown) {
+    for (int i = 0; i < count; ++i) {
+        GameObject& die = engine().instantiate(*mDiceTemplate, *mDiceRoot);
+        die.setWorldPosition(mDiceInitPos->worldPosition());
+        if (auto* tap = die.getComponent<TapMessage>()) {
+            tap->setTarget(gameObject());
+        }
+        DiceGo& record = die.addComponent<DiceGo>();
+        // The face is always drawn, so queued faces leave the random sequence
+        // of later dice unchanged.
+        record.mValue = engine().random().range(1, 6);
+        if (thrown) {
+            if (auto queued = QueuedFaces::next()) {
+                record.mValue = *queued;
+            }
+        }
+        setDiceScores(die);
+        if (GameObject* face = die.findChild("dice")) {
+            if (auto* sprite = face->getComponent<Sprite>()) {
+                sprite->asset = "Game_Play/" + Constants::DICE_TO_SPRITE_MAP.at(record.mValue);
+            }
+        }
+        mDiceOnBoard.push_back(&die);
+    }
+    enableDice(false);
+}
+
+void GameScene::setDiceScores(GameObject& dice) { rb::setDiceScores(dice); }
+
+std::vector<GameObject*>& GameScene::getRandomPos() {
+    std::vector<GameObject*> shuffled;
+    while (!mDiceTargets.empty()) {
+        const int i = engine().random().range(0, static_cast<int>(mDiceTargets.size()) - 1);
+        shuffled.push_back(mDiceTargets[static_cast<size_t>(i)]);
+        mDiceTargets.erase(mDiceTargets.begin() + i);
+    }
+    mDiceTargets = std::move(shuffled);
+    return mDiceTargets;
+}
+
+void GameScene::moveDiceToCup() {
+    for (GameObject* die : mDiceOnBoard) {
+        die->setWorldPosition(mDiceInitPos->worldPosition());
+        die->setActive(false);
+        engine().destroy(*die);
+    }
+    mDiceOnBoard.clear();
+}
+
+void GameScene::moveDice(GameObject& go, GameObject& target) {
+    go.setActive(true);
+    engine().tweens().moveTo(go, target.worldPosition(), kFlightSeconds, Ease::OutCubic);
+    engine().tweens().rotateTo(go, target.localEuler(), kTurnSeconds);
+    engine().tweens().scaleTo(go, target.localScale(), kTurnSeconds);
+}
+
+void GameScene::enableDice(bool val) {
+    for (GameObject* die : mDiceOnBoard) {
+        setTappable(die, val);
+    }
+}
+
+void GameScene::disableRowDices() {
+    if (DiceList* row = currentRow()) {
+        for (GameObject* die : *row) {
+            setTappable(die, false);
+        }
+    }
+}
+
+void GameScene::onDiceTap(GameObject& go) {
+    enableDice(false);
+    playSfx(3);
+    GameObject& cell = *mFarkleGrid->cells().at(static_cast<size_t>(mFarkleGridIndex));
+    ++mDiceInFlight;
+    engine().tweens().moveTo(go, cell.worldPosition(), kFlightSeconds, Ease::OutCubic,
+                             {gameObject().id(), "onDiceMoveToGridComplete", go.id(), false});
+    engine().tweens().rotateTo(go, cell.localEuler(), kTurnSeconds);
+    engine().tweens().scaleTo(go, {kSetAsideScale, kSetAsideScale, kSetAsideScale}, kTurnSeconds);
+}
+
+void GameScene::onDiceMoveToGridComplete(GameObject& dice) {
+    mDiceInFlight = std::max(0, mDiceInFlight - 1);
+    enableDice(true);
+    if (auto* tap = dice.getComponent<TapMessage>()) {
+        tap->setMethod("onFarkleDiceTap");
+    }
+    DiceGo& record = diceOf(dice);
+    record.mFarkleGridIndex = mFarkleGridIndex;
+    if (record.mValue == 1 || record.mValue == 5) {
+        playSfx(4);
+    }
+    mFarkleGridIndex += 1;
+    std::erase(mDiceOnBoard, &dice);
+    mFarkle->addDice(dice, mFarkleRowIndex);
+}
+
+void GameScene::onFarkleDiceTap(GameObject& go) {
+    showNewRound(false);
+    playSfx(3);
+    if (auto* tap = go.getComponent<TapMessage>()) {
+        tap->setMethod("onDiceTap");
+    }
+    const DiceList single{&go};
+    hideRowDiceValues(&single);
+    if (auto it = DICE_TO_POS_MAP.find(go.id()); it != DICE_TO_POS_MAP.end()) {
+        moveDice(go, *it->second);
+    }
+    onFarkleDiceRemoveComplete(go);
+}
+
+void GameScene::onFarkleDiceRemoveComplete(GameObject& go) {
+    const DiceList single{&go};
+    hideRowDiceValues(&single);
+    mDiceOnBoard.push_back(&go);
+    DiceGo& record = diceOf(go);
+    record.mFarkleGridIndex = -1;
+    mFarkleGridIndex -= 1;
+    mFarkle->removeDice(go, mFarkleRowIndex);
+    tint(go, mDiceEnabledColor);
+    record.mState = true;
+    updateRowSum();
+    showDiceValueOnBoard();
+    updateScore();
+}
+
+void GameScene::enableDiceGlows(const DiceList& list, bool val) {
+    for (GameObject* die : list) {
+        setShown(die->findChild("glow"), val);
+    }
+}
+
+void GameScene::tint(GameObject& die, Color32 color) {
+    if (GameObject* face = die.findChild("dice")) {
+        if (auto* sprite = face->getComponent<Sprite>()) {
+            sprite->color = ColorF::from(color);
+        }
+    }
+}
+
+}  // namespace rb

@@ -1,0 +1,258 @@
+// Turn flow of the game table: scene start, throws, continuations, farkles,
+// the six-dice bonus and banks.
+#include <numeric>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "rules/ThrowJudgement.h"
+#include "services/AdHelper.h"
+#include "services/SoundManager.h"
+#include "table/GameScene.h"
+
+namespace rb {
+
+const HandlerTable& GameScene::handlers() const {
+    static const HandlerTable table(
+        "GameScene",
+        {
+            handler("onCupTap", &GameScene::onCupTap),
+            handler("onCupShakeComplete", &GameScene::onCupShakeComplete),
+            handler("moveDice", &GameScene::moveDice),
+            handler("enableFarkle", &GameScene::enableFarkle),
+            // A tap on the collect button carries the button; the bank that a
+            // farkle or the six-dice bonus schedules carries nothing.
+            {"onCollectPoints",
+             [](Component& c, GameObject* tapped) {
+                 auto& scene = static_cast<GameScene&>(c);
+                 if (tapped != nullptr) {
+                     scene.onCollectPoints();
+                 } else {
+                     scene.onScheduledCollectPoints();
+                 }
+             }},
+            handler("hideInfoText", &GameScene::hideInfoText),
+            handler("onDiceTap", &GameScene::onDiceTap),
+            handler("onFarkleDiceTap", &GameScene::onFarkleDiceTap),
+            handler("onDiceMoveToGridComplete", &GameScene::onDiceMoveToGridComplete),
+            handler("onDiceRepostionComplete", &GameScene::onDiceRepostionComplete),
+            handler("showInterstitialAd", &GameScene::showInterstitialAd),
+            handler("showInterstitialAdOnQuit", &GameScene::showInterstitialAdOnQuit),
+            handler("loadTitleScene", &GameScene::loadTitleScene),
+            handler("onQuitYES", &GameScene::onQuitYES),
+            handler("onQuitNO", &GameScene::onQuitNO),
+            handler("HidePopUpDlg", &GameScene::HidePopUpDlg),
+            handler("onPlayAgain", &GameScene::onPlayAgain),
+            handler("onToggleSound", &GameScene::onToggleSound),
+        });
+    return table;
+}
+
+void GameScene::start() {
+    createDice(6);
+    mFarkle = std::make_unique<FarkleGrid>(*mFarkleGrid, gameObject());
+    selectPointsRow(mRound);
+    mScore = std::make_unique<Score>();
+    if (GameObject* sound = engine().find("SoundMgr")) {
+        mSoundMgr = sound->getComponent<SoundManager>();
+    }
+    if (GameObject* ads = engine().find("AdHelper")) {
+        mAdHelper = ads->getComponent<AdHelper>();
+    }
+    updateSoundState();
+}
+
+void GameScene::onCupTap() {
+    // No throw starts while a die flies into the grid, while a throw or a
+    // scheduled bank is under way, or once the game is over.
+    if (mDiceInFlight > 0 || mThrowInProgress || mBankPending || mRound >= 10) {
+        return;
+    }
+    if (canThrowDiceAgain()) {
+        if (mIsContinueRound) {
+            onContinueSubRound();
+            showNewRound(false);
+        }
+        if (mFarkleRowIndex >= 1) {
+            disableRowDices();
+        }
+        for (GameObject* die : mDiceOnBoard) {
+            die->setActive(false);
+        }
+        mFarkleGridIndex = (mStartIndex - mFarkleRowIndex) * 6;
+        if (auto* shake = TweenAnimation::find(*mCup, "shakeEvent")) {
+            shake->stop();
+            shake->setOnComplete(gameObject(), "onCupShakeComplete");
+            shake->play();
+        }
+        mThrowInProgress = true;
+        playSfx(2);
+    } else {
+        ShowPopUpDlg();
+    }
+    setTappable(mCup, false);
+}
+
+bool GameScene::canThrowDiceAgain() const {
+    if (mFarkleRowIndex >= 1 && mFarkleRowIndex <= 6) {
+        const DiceList* row = mFarkle->getRow(mFarkleRowIndex);
+        if (!row->empty()) {
+            return !hasNoScoringDice(row);
+        }
+    }
+    return true;
+}
+
+void GameScene::onContinueSubRound() {
+    mStartIndex = 5;
+    mFarkleGridIndex = 0;
+    mFarkleRowIndex = 0;
+    mFarkle->reset();
+    hideAllRowSums();
+    createDice(6);
+}
+
+void GameScene::showNewRound(bool val) {
+    if (val) {
+        mInfoMsg->text = "New Round! Roll Again";
+        mIsContinueRound = true;
+        setTappable(mCup, true);
+    } else {
+        mInfoMsg->text.clear();
+        mIsContinueRound = false;
+    }
+}
+
+void GameScene::onCupShakeComplete() {
+    const int n = static_cast<int>(mDiceOnBoard.size());
+    getRandomPos();
+    moveDiceToCup();
+    engine().invoke(*this, "moveDice", 0.2f);
+    mFarkleRowIndex += 1;
+    mSubRound += 1;
+    createDice(n > 0 ? n : 6, true);
+    hideRowDiceValues(mFarkleRowIndex - 1);
+}
+
+void GameScene::moveDice() {
+    mThrowInProgress = false;
+    for (size_t i = 0; i < mDiceOnBoard.size(); ++i) {
+        GameObject* die = mDiceOnBoard[i];
+        GameObject* target = mDiceTargets.at(i);
+        playSfx(0);
+        moveDice(*die, *target);
+        DICE_TO_POS_MAP[die->id()] = target;
+    }
+    if (!isFarkle(mDiceOnBoard)) {
+        enableDice(true);
+        return;
+    }
+    if (mDiceOnBoard.size() == 6) {
+        mRowScores.push_back(500);
+        mFarkleCount = 0;
+        updateScore();
+        mInfoMsg->text = "No scoring dice!!";
+        engine().invoke(*this, "hideInfoText", 2.f);
+        engine().invoke(*this, "onCollectPoints", 2.f);
+    } else {
+        playSfx(5);
+        mFarkleCount += 1;
+        setShown(mCollectBtn, false);
+        engine().invoke(*this, "enableFarkle", 0.8f);
+        mRowScores.clear();
+        engine().invoke(*this, "onCollectPoints", 4.f);
+    }
+    mBankPending = true;
+}
+
+void GameScene::onDiceRepostionComplete() { updateFarkle(); }
+
+void GameScene::updateFarkle() {
+    updateRowSum();
+    showDiceValueOnBoard();
+    updateScore();
+    showNewRound(mDiceOnBoard.empty() && !hasNoScoringDice(currentRow()));
+}
+
+void GameScene::enableFarkle() {
+    setShown(mFarkleBtn, true);
+    updatePointsTableWithFarkle();
+}
+
+void GameScene::onCollectPoints() {
+    // The collect button banks only while it is shown, and not while a die is
+    // on its way into the grid or a throw is under way (those dice would be
+    // lost by the reset).
+    if (mCollectBtn != nullptr && !mCollectBtn->activeSelf()) {
+        return;
+    }
+    if (mDiceInFlight > 0 || mThrowInProgress) {
+        return;
+    }
+    bank();
+}
+
+void GameScene::onScheduledCollectPoints() {
+    // A manual bank during the bonus pause already banked this round.
+    if (!mBankPending) {
+        return;
+    }
+    bank();
+}
+
+void GameScene::bank() {
+    if (mRound >= 10) {
+        return;  // the game is over; there is no eleventh round
+    }
+    mBankPending = false;
+    showNewRound(false);
+    int sum = std::accumulate(mRowScores.begin(), mRowScores.end(), 0);
+    Log::info("Score: " + std::to_string(sum) + " FarkleCount: " + std::to_string(mFarkleCount));
+    if (sum > 0) {
+        mFarkleCount = 0;
+        playSfx(1);
+        playPointsGridAnim(mRound);
+    }
+    if (mFarkleCount == 3) {
+        sum = -500;
+        mFarkleCount = 0;
+    }
+    mGameScore += sum;
+    mGameScoreLabel->text = std::to_string(mGameScore);
+    mRound += 1;
+    if (mRound >= 10) {
+        setShown(mCollectBtn, false);
+        showGameEndDlg();
+        return;
+    }
+    mRowScores.clear();
+    mSubRound = 0;
+    mFarkleRowIndex = 0;
+    for (GameObject* die : mDiceOnBoard) {
+        engine().destroy(*die);
+    }
+    mDiceOnBoard.clear();
+    mFarkle->reset();
+    setTappable(mCup, true);
+    createDice(6);
+    selectPointsRow(mRound);
+    setShown(mCollectBtn, false);
+    hideAllRowSums();
+    setShown(mFarkleBtn, false);
+}
+
+void GameScene::setShown(GameObject* obj, bool shown) {
+    if (obj != nullptr) {
+        obj->setActive(shown);
+    }
+}
+
+void GameScene::setTappable(GameObject* obj, bool tappable) {
+    if (obj != nullptr) {
+        if (auto* c = obj->getComponent<Collider>()) {
+            c->enabled = tappable;
+        }
+    }
+}
+
+}  // namespace rb
