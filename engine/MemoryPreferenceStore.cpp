@@ -37,16 +37,24 @@ std::optional<std::string> MemoryPreferenceStore::getText(std::string_view key) 
     return get<std::string>(key);
 }
 
-void MemoryPreferenceStore::setInt(std::string_view key, int32_t value) { put(key, value); }
+void MemoryPreferenceStore::setInt(std::string_view key, int32_t value) {
+    put(key, value);
+}
 
-void MemoryPreferenceStore::setFloat(std::string_view key, float value) { put(key, value); }
+void MemoryPreferenceStore::setFloat(std::string_view key, float value) {
+    put(key, value);
+}
 
 void MemoryPreferenceStore::setText(std::string_view key, std::string_view value) {
     put(key, std::string(value));
 }
 
-bool MemoryPreferenceStore::hasKey(std::string_view key) const { return mValues.contains(key); }
+bool MemoryPreferenceStore::hasKey(std::string_view key) const {
+    return mValues.contains(key);
+}
 
-void MemoryPreferenceStore::deleteAll() { mValues.clear(); }
+void MemoryPreferenceStore::deleteAll() {
+    mValues.clear();
+}
 
 }  // namespace rb

@@ -14,7 +14,7 @@ namespace rb {
 // fallback when no file can be used. A key holds exactly one kind; writing
 // another kind under it replaces the old value.
 class MemoryPreferenceStore final : public PreferenceStore {
-public:
+  public:
     std::optional<int32_t> getInt(std::string_view key) const override;
     std::optional<float> getFloat(std::string_view key) const override;
     std::optional<std::string> getText(std::string_view key) const override;
@@ -26,7 +26,7 @@ public:
     // Nothing to do: memory is all there is.
     void flush() override {}
 
-private:
+  private:
     using Value = std::variant<int32_t, float, std::string>;
 
     template <typename T>

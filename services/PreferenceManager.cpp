@@ -46,7 +46,9 @@ void writeInt(std::string_view key, int32_t value) {
     PreferenceManager::store().flush();
 }
 
-float readFloat(std::string_view key) { return PreferenceManager::store().getFloat(key).value_or(0.0f); }
+float readFloat(std::string_view key) {
+    return PreferenceManager::store().getFloat(key).value_or(0.0f);
+}
 
 void writeFloat(std::string_view key, float value) {
     PreferenceManager::store().setFloat(key, value);
@@ -123,54 +125,130 @@ std::string previousDayStamp() {
 
 }  // namespace
 
-void PreferenceManager::bind(PreferenceStore* store) { gBound = store; }
+void PreferenceManager::bind(PreferenceStore* store) {
+    gBound = store;
+}
 
 PreferenceStore& PreferenceManager::store() {
     return gBound != nullptr ? *gBound : builtInStore();
 }
 
-void PreferenceManager::setClock(Clock now) { nowSource() = std::move(now); }
+void PreferenceManager::setClock(Clock now) {
+    nowSource() = std::move(now);
+}
 
-bool PreferenceManager::isSoundEnabled() { return readBool("isSoundEnabled", false); }
-void PreferenceManager::setIsSoundEnabled(bool value) { writeBool("isSoundEnabled", value); }
-bool PreferenceManager::showTutorial() { return readBool("showTutorial", false); }
-void PreferenceManager::setShowTutorial(bool value) { writeBool("showTutorial", value); }
-bool PreferenceManager::firstLaunch() { return readBool("firstLaunch", true); }
-void PreferenceManager::setFirstLaunch(bool value) { writeBool("firstLaunch", value); }
-bool PreferenceManager::adsEnabled() { return readBool("adsEnabled", false); }
-void PreferenceManager::setAdsEnabled(bool value) { writeBool("adsEnabled", value); }
-bool PreferenceManager::playAsGuest() { return readBool("playAsGuest", true); }
-void PreferenceManager::setPlayAsGuest(bool value) { writeBool("playAsGuest", value); }
+bool PreferenceManager::isSoundEnabled() {
+    return readBool("isSoundEnabled", false);
+}
+void PreferenceManager::setIsSoundEnabled(bool value) {
+    writeBool("isSoundEnabled", value);
+}
+bool PreferenceManager::showTutorial() {
+    return readBool("showTutorial", false);
+}
+void PreferenceManager::setShowTutorial(bool value) {
+    writeBool("showTutorial", value);
+}
+bool PreferenceManager::firstLaunch() {
+    return readBool("firstLaunch", true);
+}
+void PreferenceManager::setFirstLaunch(bool value) {
+    writeBool("firstLaunch", value);
+}
+bool PreferenceManager::adsEnabled() {
+    return readBool("adsEnabled", false);
+}
+void PreferenceManager::setAdsEnabled(bool value) {
+    writeBool("adsEnabled", value);
+}
+bool PreferenceManager::playAsGuest() {
+    return readBool("playAsGuest", true);
+}
+void PreferenceManager::setPlayAsGuest(bool value) {
+    writeBool("playAsGuest", value);
+}
 
-int32_t PreferenceManager::gameType() { return readInt("gameType", 1); }
-void PreferenceManager::setGameType(int32_t value) { writeInt("gameType", value); }
-int32_t PreferenceManager::levelTheme() { return readInt("levelTheme", 1); }
-void PreferenceManager::setLevelTheme(int32_t value) { writeInt("levelTheme", value); }
-int32_t PreferenceManager::playerLevel() { return readInt("playerLevel", 0); }
-void PreferenceManager::setPlayerLevel(int32_t value) { writeInt("playerLevel", value); }
-int32_t PreferenceManager::isAcceptedPolicy() { return readInt("isAcceptedPolicy", 0); }
-void PreferenceManager::setIsAcceptedPolicy(int32_t value) { writeInt("isAcceptedPolicy", value); }
-int32_t PreferenceManager::playerXPLevel() { return readInt("playerXPLevel", 0); }
-void PreferenceManager::setPlayerXPLevel(int32_t value) { writeInt("playerXPLevel", value); }
+int32_t PreferenceManager::gameType() {
+    return readInt("gameType", 1);
+}
+void PreferenceManager::setGameType(int32_t value) {
+    writeInt("gameType", value);
+}
+int32_t PreferenceManager::levelTheme() {
+    return readInt("levelTheme", 1);
+}
+void PreferenceManager::setLevelTheme(int32_t value) {
+    writeInt("levelTheme", value);
+}
+int32_t PreferenceManager::playerLevel() {
+    return readInt("playerLevel", 0);
+}
+void PreferenceManager::setPlayerLevel(int32_t value) {
+    writeInt("playerLevel", value);
+}
+int32_t PreferenceManager::isAcceptedPolicy() {
+    return readInt("isAcceptedPolicy", 0);
+}
+void PreferenceManager::setIsAcceptedPolicy(int32_t value) {
+    writeInt("isAcceptedPolicy", value);
+}
+int32_t PreferenceManager::playerXPLevel() {
+    return readInt("playerXPLevel", 0);
+}
+void PreferenceManager::setPlayerXPLevel(int32_t value) {
+    writeInt("playerXPLevel", value);
+}
 
-float PreferenceManager::sfxVolume() { return readFloat("sfxVolume"); }
-void PreferenceManager::setSfxVolume(float value) { writeFloat("sfxVolume", value); }
-float PreferenceManager::audioVolume() { return readFloat("audioVolume"); }
-void PreferenceManager::setAudioVolume(float value) { writeFloat("audioVolume", value); }
+float PreferenceManager::sfxVolume() {
+    return readFloat("sfxVolume");
+}
+void PreferenceManager::setSfxVolume(float value) {
+    writeFloat("sfxVolume", value);
+}
+float PreferenceManager::audioVolume() {
+    return readFloat("audioVolume");
+}
+void PreferenceManager::setAudioVolume(float value) {
+    writeFloat("audioVolume", value);
+}
 
-int64_t PreferenceManager::coins() { return readWide("coins"); }
-void PreferenceManager::setCoins(int64_t value) { writeWide("coins", value); }
-int64_t PreferenceManager::tickets() { return readWide("tickets"); }
-void PreferenceManager::setTickets(int64_t value) { writeWide("tickets", value); }
-int64_t PreferenceManager::playerXP() { return readWide("playerXP"); }
-void PreferenceManager::setPlayerXP(int64_t value) { writeWide("playerXP", value); }
+int64_t PreferenceManager::coins() {
+    return readWide("coins");
+}
+void PreferenceManager::setCoins(int64_t value) {
+    writeWide("coins", value);
+}
+int64_t PreferenceManager::tickets() {
+    return readWide("tickets");
+}
+void PreferenceManager::setTickets(int64_t value) {
+    writeWide("tickets", value);
+}
+int64_t PreferenceManager::playerXP() {
+    return readWide("playerXP");
+}
+void PreferenceManager::setPlayerXP(int64_t value) {
+    writeWide("playerXP", value);
+}
 
-std::string PreferenceManager::playerName() { return readText("playerName"); }
-void PreferenceManager::setPlayerName(std::string_view value) { writeText("playerName", value); }
-std::string PreferenceManager::playerId() { return readText("playerId"); }
-void PreferenceManager::setPlayerId(std::string_view value) { writeText("playerId", value); }
-std::string PreferenceManager::playerAvatar() { return readText("playerAvatar"); }
-void PreferenceManager::setPlayerAvatar(std::string_view value) { writeText("playerAvatar", value); }
+std::string PreferenceManager::playerName() {
+    return readText("playerName");
+}
+void PreferenceManager::setPlayerName(std::string_view value) {
+    writeText("playerName", value);
+}
+std::string PreferenceManager::playerId() {
+    return readText("playerId");
+}
+void PreferenceManager::setPlayerId(std::string_view value) {
+    writeText("playerId", value);
+}
+std::string PreferenceManager::playerAvatar() {
+    return readText("playerAvatar");
+}
+void PreferenceManager::setPlayerAvatar(std::string_view value) {
+    writeText("playerAvatar", value);
+}
 std::string PreferenceManager::playerLastSession() {
     auto stored = store().getText("playerLastSession");
     return stored ? std::move(*stored) : previousDayStamp();
@@ -178,7 +256,9 @@ std::string PreferenceManager::playerLastSession() {
 void PreferenceManager::setPlayerLastSession(std::string_view value) {
     writeText("playerLastSession", value);
 }
-std::string PreferenceManager::playerTicketSession() { return readText("playerTicketSession"); }
+std::string PreferenceManager::playerTicketSession() {
+    return readText("playerTicketSession");
+}
 void PreferenceManager::setPlayerTicketSession(std::string_view value) {
     writeText("playerTicketSession", value);
 }

@@ -14,7 +14,7 @@ namespace rb {
 // missing or holds another kind reads as the property's default. Until a store is bound, a
 // store in memory stands in.
 class PreferenceManager {
-public:
+  public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     // Makes `store` the store of every property; it is not owned and must stay alive while

@@ -67,7 +67,9 @@ struct Attempt {
     SqlitePreferenceStore::Statement deleteAll;
 };
 
-std::string errnoText(int error) { return std::system_category().message(error); }
+std::string errnoText(int error) {
+    return std::system_category().message(error);
+}
 
 Attempt failed(Problem problem, std::string reason) {
     return Attempt{problem, std::move(reason), nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -94,7 +96,7 @@ Attempt sqliteFailure(sqlite3* db, int rc) {
 
 // Resets a statement and drops its bound parameters when the scope ends.
 class StatementUse {
-public:
+  public:
     explicit StatementUse(sqlite3_stmt* statement) : mStatement(statement) {}
     ~StatementUse() {
         sqlite3_reset(mStatement);
@@ -103,7 +105,7 @@ public:
     StatementUse(const StatementUse&) = delete;
     StatementUse& operator=(const StatementUse&) = delete;
 
-private:
+  private:
     sqlite3_stmt* mStatement;
 };
 
@@ -348,9 +350,10 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
         (rc = queryOne(db.get(), "PRAGMA user_version", &layoutVersion, nullptr)) != SQLITE_OK ||
         (rc = queryOne(db.get(), "SELECT count(*) FROM sqlite_schema", &objects, nullptr)) !=
             SQLITE_OK ||
-        (rc = queryOne(db.get(),
-                       "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'preferences'",
-                       nullptr, &tableSql)) != SQLITE_OK) {
+        (rc =
+             queryOne(db.get(),
+                      "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'preferences'",
+                      nullptr, &tableSql)) != SQLITE_OK) {
         return sqliteFailure(db.get(), rc);
     }
 
@@ -380,8 +383,8 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
     if (rc != SQLITE_OK) {
         return sqliteFailure(db.get(), rc);
     }
-    auto upsert = prepare(db.get(), "REPLACE INTO preferences (key, kind, value) VALUES (?1, ?2, ?3)",
-                          rc);
+    auto upsert =
+        prepare(db.get(), "REPLACE INTO preferences (key, kind, value) VALUES (?1, ?2, ?3)", rc);
     if (rc != SQLITE_OK) {
         return sqliteFailure(db.get(), rc);
     }
@@ -393,9 +396,9 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
     if (rc != SQLITE_OK) {
         return sqliteFailure(db.get(), rc);
     }
-    return Attempt{Problem::None,      {},
-                   std::move(db),      std::move(select),
-                   std::move(upsert),  std::move(has),
+    return Attempt{Problem::None,       {},
+                   std::move(db),       std::move(select),
+                   std::move(upsert),   std::move(has),
                    std::move(deleteAll)};
 }
 
@@ -414,7 +417,9 @@ fs::path defaultPreferencePath() {
     return file;
 }
 
-void SqlitePreferenceStore::DatabaseCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void SqlitePreferenceStore::DatabaseCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
 
 void SqlitePreferenceStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
@@ -424,9 +429,8 @@ struct SqlitePreferenceStore::StoredValue {
     std::variant<int32_t, float, std::string> value;
 };
 
-SqlitePreferenceStore::SqlitePreferenceStore(Token, std::string path, Database db,
-                                             Statement select, Statement upsert, Statement has,
-                                             Statement deleteAll)
+SqlitePreferenceStore::SqlitePreferenceStore(Token, std::string path, Database db, Statement select,
+                                             Statement upsert, Statement has, Statement deleteAll)
     : mPath(std::move(path)),
       mDb(std::move(db)),
       mSelect(std::move(select)),
@@ -582,9 +586,10 @@ void SqlitePreferenceStore::setFloat(std::string_view key, float value) {
 void SqlitePreferenceStore::setText(std::string_view key, std::string_view value) {
     sqlite3_stmt* statement = mUpsert.get();
     const StatementUse use(statement);
-    runWrite(statement,
-             bindKeyAndKind(statement, key, kKindText) && bindText(statement, 3, value) == SQLITE_OK,
-             "save a preference to");
+    runWrite(
+        statement,
+        bindKeyAndKind(statement, key, kKindText) && bindText(statement, 3, value) == SQLITE_OK,
+        "save a preference to");
 }
 
 bool SqlitePreferenceStore::hasKey(std::string_view key) const {

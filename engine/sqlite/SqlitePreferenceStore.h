@@ -23,7 +23,7 @@ std::filesystem::path defaultPreferencePath();
 // value. Each write is committed to disk before it returns; a write that fails is logged and
 // lost, a read that fails is logged and reads as a missing key.
 class SqlitePreferenceStore final : public PreferenceStore {
-public:
+  public:
     // How long opening and every statement wait for another program's lock.
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{2000};
 
@@ -65,10 +65,10 @@ public:
         friend class SqlitePreferenceStore;
         Token() = default;
     };
-    SqlitePreferenceStore(Token, std::string path, Database db, Statement select,
-                          Statement upsert, Statement has, Statement deleteAll);
+    SqlitePreferenceStore(Token, std::string path, Database db, Statement select, Statement upsert,
+                          Statement has, Statement deleteAll);
 
-private:
+  private:
     struct StoredValue;
     // The kind and value under `key`; nullopt when it is missing or the read failed.
     std::optional<StoredValue> lookup(std::string_view key) const;

@@ -27,7 +27,7 @@ using ::testing::ElementsAreArray;
 // A store in memory that records every change and flush, and can fail its n-th change the
 // way a killed app stops writing.
 class RecordingStore final : public PreferenceStore {
-public:
+  public:
     struct Interrupted {};
 
     std::optional<int32_t> getInt(std::string_view key) const override {
@@ -65,7 +65,7 @@ public:
     }
     std::vector<std::string>& ops() { return mOps; }
 
-private:
+  private:
     void change(std::string op) {
         if (++mChanges == mFailAt) {
             throw Interrupted{};
@@ -80,7 +80,7 @@ private:
 };
 
 class PreferenceManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { PM::bind(&mStore); }
     void TearDown() override {
         PM::bind(nullptr);
@@ -92,11 +92,21 @@ protected:
 
 enum class Kind { Int, Float, Text };
 
-std::string show(bool value) { return value ? "true" : "false"; }
-std::string show(int64_t value) { return std::to_string(value); }
-std::string show(int32_t value) { return std::to_string(value); }
-std::string show(float value) { return std::to_string(value); }
-std::string show(const std::string& value) { return "\"" + value + "\""; }
+std::string show(bool value) {
+    return value ? "true" : "false";
+}
+std::string show(int64_t value) {
+    return std::to_string(value);
+}
+std::string show(int32_t value) {
+    return std::to_string(value);
+}
+std::string show(float value) {
+    return std::to_string(value);
+}
+std::string show(const std::string& value) {
+    return "\"" + value + "\"";
+}
 
 struct Property {
     const char* key;
@@ -126,8 +136,7 @@ const std::vector<Property>& properties() {
         {"playerXPLevel", Kind::Int, [] { return show(PM::playerXPLevel()); }, "0"},
         {"playerXP", Kind::Text, [] { return show(PM::playerXP()); }, "0"},
         {"playAsGuest", Kind::Int, [] { return show(PM::playAsGuest()); }, "true"},
-        {"playerTicketSession", Kind::Text, [] { return show(PM::playerTicketSession()); },
-         "\"\""},
+        {"playerTicketSession", Kind::Text, [] { return show(PM::playerTicketSession()); }, "\"\""},
     };
     return table;
 }
@@ -203,7 +212,8 @@ TEST_F(PreferenceManagerTest, EveryWriteStoresItsEncodingUnderItsKeyThenFlushes)
         {"last session", [] { PM::setPlayerLastSession("s1"); }, "setText playerLastSession s1",
          "\"s1\"", [] { return show(PM::playerLastSession()); }},
         {"ticket session", [] { PM::setPlayerTicketSession("t1"); },
-         "setText playerTicketSession t1", "\"t1\"", [] { return show(PM::playerTicketSession()); }},
+         "setText playerTicketSession t1", "\"t1\"",
+         [] { return show(PM::playerTicketSession()); }},
     };
     for (const auto& write : writes) {
         SCOPED_TRACE(write.what);
@@ -327,9 +337,9 @@ TEST_F(PreferenceManagerTest, UnboundPropertiesUseTheBuiltInStore) {
 
 // The first-launch values, as read back through the properties.
 std::vector<std::string> firstLaunchValues() {
-    return {show(PM::coins()),        show(PM::tickets()),      show(PM::isSoundEnabled()),
-            show(PM::audioVolume()),  show(PM::sfxVolume()),    show(PM::gameType()),
-            show(PM::playerName()),   show(PM::showTutorial()), show(PM::adsEnabled()),
+    return {show(PM::coins()),       show(PM::tickets()),      show(PM::isSoundEnabled()),
+            show(PM::audioVolume()), show(PM::sfxVolume()),    show(PM::gameType()),
+            show(PM::playerName()),  show(PM::showTutorial()), show(PM::adsEnabled()),
             show(PM::firstLaunch())};
 }
 const std::vector<std::string> kFirstLaunchValues = {
@@ -339,19 +349,20 @@ TEST_F(PreferenceManagerTest, FirstLaunchWritesItsValuesInOrderAndTheMarkerLast)
     LogCapture log;
     PM::SetupGamePreferenceOnFirstLaunch();
 
-    EXPECT_THAT(mStore.ops(),
-                ElementsAre("deleteAll", "flush", "setText coins 1000", "flush",
-                            "setText tickets 10", "flush", "setInt isSoundEnabled 1", "flush",
-                            "setFloat audioVolume 0.750000", "flush", "setFloat sfxVolume 1.000000",
-                            "flush", "setInt gameType 1", "flush", "setText playerName GUEST",
-                            "flush", "setInt showTutorial 1", "flush", "setInt adsEnabled 1",
-                            "flush", "setInt 0 0", "flush"));
+    EXPECT_THAT(
+        mStore.ops(),
+        ElementsAre("deleteAll", "flush", "setText coins 1000", "flush", "setText tickets 10",
+                    "flush", "setInt isSoundEnabled 1", "flush", "setFloat audioVolume 0.750000",
+                    "flush", "setFloat sfxVolume 1.000000", "flush", "setInt gameType 1", "flush",
+                    "setText playerName GUEST", "flush", "setInt showTutorial 1", "flush",
+                    "setInt adsEnabled 1", "flush", "setInt 0 0", "flush"));
     EXPECT_EQ(firstLaunchValues(), kFirstLaunchValues);
     EXPECT_EQ(mStore.getInt("0"), 0);
     EXPECT_THAT(log.lines(), ElementsAre("$$$$$$$$$$$$$$$$$$$$"));
 }
 
 TEST_F(PreferenceManagerTest, FirstLaunchRunsOnlyOnce) {
+    LogCapture firstRun;
     PM::SetupGamePreferenceOnFirstLaunch();
     PM::setCoins(5);
     PM::setIsSoundEnabled(false);
@@ -374,6 +385,7 @@ TEST_F(PreferenceManagerTest, FirstLaunchRemovesEveryOtherKey) {
     mStore.setFloat("volumeOfSomethingElse", 0.5f);
     mStore.setText("coins", "77");
 
+    LogCapture log;
     PM::SetupGamePreferenceOnFirstLaunch();
 
     EXPECT_FALSE(mStore.hasKey("levelTheme"));
@@ -415,7 +427,7 @@ TEST_F(PreferenceManagerTest, DumpLogsTheSummaryLine) {
 
 // Sets TZ for one test and puts the old value back.
 class ZoneScope {
-public:
+  public:
     explicit ZoneScope(const char* zone) {
         if (const char* old = std::getenv("TZ")) {
             mOld = old;
@@ -434,7 +446,7 @@ public:
     ZoneScope(const ZoneScope&) = delete;
     ZoneScope& operator=(const ZoneScope&) = delete;
 
-private:
+  private:
     std::optional<std::string> mOld;
 };
 
@@ -485,14 +497,14 @@ TEST_F(PreferenceManagerTest, MissingLastSessionIsYesterdaysLocalMidnight) {
         {"already tomorrow locally", "<+03>-3", utc(2024, 3, 15, 22, 0, 0), 2024, 3, 15, 180},
         {"UTC at new year", "UTC0", utc(2024, 1, 1, 0, 0, 0), 2023, 12, 31, 0},
         {"leap day", "UTC0", utc(2024, 3, 1, 12, 0, 0), 2024, 2, 29, 0},
-        {"west, still yesterday in UTC terms", "<-0530>5:30", utc(2024, 7, 1, 3, 0, 0), 2024, 6,
-         29, -330},
+        {"west, still yesterday in UTC terms", "<-0530>5:30", utc(2024, 7, 1, 3, 0, 0), 2024, 6, 29,
+         -330},
         // Daylight saving began at 02:00 on 10 March: that midnight was still standard time.
-        {"day after spring forward", "EST5EDT,M3.2.0,M11.1.0", utc(2024, 3, 11, 16, 0, 0), 2024,
-         3, 10, -300},
+        {"day after spring forward", "EST5EDT,M3.2.0,M11.1.0", utc(2024, 3, 11, 16, 0, 0), 2024, 3,
+         10, -300},
         // It ended at 02:00 on 3 November: that midnight was still daylight time.
-        {"day after fall back", "EST5EDT,M3.2.0,M11.1.0", utc(2024, 11, 4, 17, 0, 0), 2024, 11,
-         3, -240},
+        {"day after fall back", "EST5EDT,M3.2.0,M11.1.0", utc(2024, 11, 4, 17, 0, 0), 2024, 11, 3,
+         -240},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -40,7 +40,7 @@ constexpr std::chrono::milliseconds kShortWait{50};
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "rollbank-prefs-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -63,7 +63,7 @@ public:
 
     const fs::path& path() const { return mPath; }
 
-private:
+  private:
     fs::path mPath;
 };
 
@@ -96,7 +96,7 @@ std::vector<fs::path> keptAside(const fs::path& file) {
 
 // Runs SQL on the file through a connection of its own, as another program would.
 class OtherConnection {
-public:
+  public:
     explicit OtherConnection(const fs::path& path) {
         sqlite3* raw = nullptr;
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -119,7 +119,7 @@ public:
         return std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
     }
 
-private:
+  private:
     SqlitePreferenceStore::Database mDb;
 };
 
@@ -133,7 +133,7 @@ struct StoreKind {
 };
 
 class StoreContract : public ::testing::TestWithParam<StoreKind> {
-protected:
+  protected:
     void SetUp() override {
         mStore = GetParam().make(mDir.path());
         ASSERT_TRUE(mStore);
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- The SQLite file ----
 
 class SqliteStoreTest : public ::testing::Test {
-protected:
+  protected:
     fs::path file() const { return mDir.path() / "prefs.sqlite3"; }
 
     TempDir mDir;
@@ -408,53 +408,53 @@ TEST_P(DamagedFileTest, IsKeptAsideUnderANewNameAndAFreshStoreStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedFileTest,
-    ::testing::Values(
-        Damage{"Garbage",
-               [](const fs::path& path) {
-                   std::string bytes(8192, '\0');
-                   for (size_t i = 0; i < bytes.size(); ++i) {
-                       bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
-                   }
-                   writeBytes(path, bytes);
-               }},
-        Damage{"ShortText", [](const fs::path& path) { writeBytes(path, "hello"); }},
-        Damage{"HeaderOnly",
-               [](const fs::path& path) {
-                   writeBytes(path, bytesOfAFullStore(path).substr(0, 100));
-               }},
-        Damage{"TruncatedToHalf",
-               [](const fs::path& path) {
-                   const std::string bytes = bytesOfAFullStore(path);
-                   writeBytes(path, bytes.substr(0, bytes.size() / 2));
-               }},
-        Damage{"TruncatedToFirstPage",
-               [](const fs::path& path) {
-                   writeBytes(path, bytesOfAFullStore(path).substr(0, 4096));
-               }},
-        Damage{"OverwrittenPages",
-               [](const fs::path& path) {
-                   std::string bytes = bytesOfAFullStore(path);
-                   for (size_t i = 4096; i < bytes.size(); i += 4096) {
-                       bytes.replace(i, 64, std::string(64, '\xee'));
-                   }
-                   writeBytes(path, bytes);
-               }},
-        Damage{"AnotherProgramsDatabase",
-               [](const fs::path& path) {
-                   OtherConnection other(path);
-                   other.exec("CREATE TABLE scores (name TEXT, points INTEGER)");
-               }},
-        Damage{"TableOfTheSameNameButAnotherLayout",
-               [](const fs::path& path) {
-                   OtherConnection other(path);
-                   other.exec("CREATE TABLE preferences (key TEXT PRIMARY KEY, value)");
-               }},
-        Damage{"ExtraTableInOurFile",
-               [](const fs::path& path) {
-                   SqlitePreferenceStore::open(path);
-                   OtherConnection other(path);
-                   other.exec("CREATE TABLE extra (x)");
-               }}),
+    ::testing::Values(Damage{"Garbage",
+                             [](const fs::path& path) {
+                                 std::string bytes(8192, '\0');
+                                 for (size_t i = 0; i < bytes.size(); ++i) {
+                                     bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+                                 }
+                                 writeBytes(path, bytes);
+                             }},
+                      Damage{"ShortText", [](const fs::path& path) { writeBytes(path, "hello"); }},
+                      Damage{"HeaderOnly",
+                             [](const fs::path& path) {
+                                 writeBytes(path, bytesOfAFullStore(path).substr(0, 100));
+                             }},
+                      Damage{"TruncatedToHalf",
+                             [](const fs::path& path) {
+                                 const std::string bytes = bytesOfAFullStore(path);
+                                 writeBytes(path, bytes.substr(0, bytes.size() / 2));
+                             }},
+                      Damage{"TruncatedToFirstPage",
+                             [](const fs::path& path) {
+                                 writeBytes(path, bytesOfAFullStore(path).substr(0, 4096));
+                             }},
+                      Damage{"OverwrittenPages",
+                             [](const fs::path& path) {
+                                 std::string bytes = bytesOfAFullStore(path);
+                                 for (size_t i = 4096; i < bytes.size(); i += 4096) {
+                                     bytes.replace(i, 64, std::string(64, '\xee'));
+                                 }
+                                 writeBytes(path, bytes);
+                             }},
+                      Damage{"AnotherProgramsDatabase",
+                             [](const fs::path& path) {
+                                 OtherConnection other(path);
+                                 other.exec("CREATE TABLE scores (name TEXT, points INTEGER)");
+                             }},
+                      Damage{"TableOfTheSameNameButAnotherLayout",
+                             [](const fs::path& path) {
+                                 OtherConnection other(path);
+                                 other.exec(
+                                     "CREATE TABLE preferences (key TEXT PRIMARY KEY, value)");
+                             }},
+                      Damage{"ExtraTableInOurFile",
+                             [](const fs::path& path) {
+                                 SqlitePreferenceStore::open(path);
+                                 OtherConnection other(path);
+                                 other.exec("CREATE TABLE extra (x)");
+                             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteStoreTest, DamagedFileAndItsJournalAreBothKeptAside) {
@@ -514,7 +514,9 @@ TEST_F(SqliteStoreTest, LockedFileIsLeftAloneAndPreferencesLiveInMemory) {
 // Root passes every permission check, so for root the scenario runs in a child process as the
 // user "nobody"; anyone else runs it in this process. The scenario gives "" when it went well.
 constexpr uid_t kNobody = 65534;
-bool runsAsRoot() { return ::geteuid() == 0; }
+bool runsAsRoot() {
+    return ::geteuid() == 0;
+}
 
 void expectUnprivileged(const std::function<std::string()>& scenario) {
     if (!runsAsRoot()) {
@@ -523,8 +525,7 @@ void expectUnprivileged(const std::function<std::string()>& scenario) {
     }
     EXPECT_EXIT(
         {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-                ::setuid(kNobody) != 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
                 std::fputs("could not become nobody\n", stderr);
                 std::_Exit(2);
             }
@@ -543,7 +544,7 @@ void giveToScenarioUser(const fs::path& path) {
 }
 
 class PermissionTest : public SqliteStoreTest {
-protected:
+  protected:
     void SetUp() override { ::chmod(mDir.path().c_str(), 0755); }
 };
 
@@ -580,7 +581,8 @@ TEST_F(PermissionTest, ReadOnlyDirectoryFallsBackToMemory) {
             if (!inMemory(store) || store->getInt("works") != 1) {
                 return "expected a working store in memory";
             }
-            if (log.lines().size() != 1 || log.lines()[0].find(c.file.string()) == std::string::npos) {
+            if (log.lines().size() != 1 ||
+                log.lines()[0].find(c.file.string()) == std::string::npos) {
                 return "expected one log line about the file, got " +
                        std::to_string(log.lines().size());
             }
@@ -627,7 +629,7 @@ TEST_F(PermissionTest, FileThatCannotBeWrittenIsKeptAsideAndReplaced) {
 
 // Sets or clears an environment variable for one scope.
 class EnvScope {
-public:
+  public:
     EnvScope(const char* name, const char* value) : mName(name) {
         if (const char* old = std::getenv(name)) {
             mOld = old;
@@ -648,7 +650,7 @@ public:
     EnvScope(const EnvScope&) = delete;
     EnvScope& operator=(const EnvScope&) = delete;
 
-private:
+  private:
     const char* mName;
     std::optional<std::string> mOld;
 };
