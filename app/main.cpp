@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     }
 
     auto store = rb::SqlitePreferenceStore::open(opt.prefs ? std::filesystem::path(*opt.prefs)
-                                                            : rb::defaultPreferencePath());
+                                                           : rb::defaultPreferencePath());
     rb::PreferenceManager::bind(store.get());
 
     rb::Engine engine(opt.seed);

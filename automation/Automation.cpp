@@ -16,8 +16,8 @@
 namespace rb {
 namespace {
 
-constexpr const char* kMarkers[] = {"value",       "value_three", "value_4kind",
-                                    "value_5kind", "value_6kind", "value_3pair",
+constexpr const char* kMarkers[] = {"value",           "value_three",   "value_4kind",
+                                    "value_5kind",     "value_6kind",   "value_3pair",
                                     "value_fullhouse", "value_straight"};
 
 // Longest wait one command may ask for, in seconds of game time.
@@ -76,14 +76,18 @@ bool parseSeconds(std::string_view s, double& out) {
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
-bool shown(const GameObject* obj) { return obj != nullptr && obj->activeSelf(); }
+bool shown(const GameObject* obj) {
+    return obj != nullptr && obj->activeSelf();
+}
 
 bool tappable(const GameObject* obj) {
     const Collider* c = obj != nullptr ? obj->getComponent<Collider>() : nullptr;
     return c != nullptr && c->enabled;
 }
 
-std::string textOf(const Label* label) { return label != nullptr ? label->text : std::string(); }
+std::string textOf(const Label* label) {
+    return label != nullptr ? label->text : std::string();
+}
 
 void optionalText(JsonWriter& j, const GameObject* obj) {
     const Label* l = obj != nullptr ? obj->getComponent<Label>() : nullptr;
@@ -203,11 +207,12 @@ void writeGame(JsonWriter& j, Engine& engine, const GameScene& game) {
 // Outside the game scene every game key is present and null, so readers
 // always find the same keys.
 void writeNoGame(JsonWriter& j) {
-    for (const char* k : {"round", "subRound", "rowIndex", "gridIndex", "gameScore", "farkleCount",
-                          "rowScores", "gameScoreLabel", "info", "points", "currentLine",
-                          "rowSums", "board", "rows", "cupTappable", "collectVisible",
-                          "farkleBanner", "quitDialog", "popupDialog", "endDialog", "endTitle",
-                          "endMessage", "progressScreen"}) {
+    for (const char* k :
+         {"round",          "subRound",     "rowIndex",       "gridIndex",   "gameScore",
+          "farkleCount",    "rowScores",    "gameScoreLabel", "info",        "points",
+          "currentLine",    "rowSums",      "board",          "rows",        "cupTappable",
+          "collectVisible", "farkleBanner", "quitDialog",     "popupDialog", "endDialog",
+          "endTitle",       "endMessage",   "progressScreen"}) {
         j.key(k).null();
     }
 }

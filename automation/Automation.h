@@ -15,7 +15,7 @@ class Engine;
 std::string stateJson(Engine& engine);
 
 class ScriptRunner {
-public:
+  public:
     enum class Outcome { Continue, Quit, Malformed };
 
     ScriptRunner(Engine& engine, std::ostream& out) : mEngine(engine), mOut(out) {}
@@ -29,7 +29,7 @@ public:
     // when the app quits, 2 for a malformed line, reported on `err`).
     int runStream(std::istream& in, std::ostream& err);
 
-private:
+  private:
     Outcome fail(std::string message);
     Outcome tapObject(std::string_view target);
     Outcome tapAt(float x, float y);

@@ -7,7 +7,7 @@
 namespace rb {
 
 class JsonWriter {
-public:
+  public:
     JsonWriter& beginObject();
     JsonWriter& endObject();
     JsonWriter& beginArray();
@@ -21,7 +21,7 @@ public:
     JsonWriter& null();
     const std::string& str() const { return mOut; }
 
-private:
+  private:
     void separate();
     std::string mOut;
     bool mNeedComma = false;

@@ -50,7 +50,7 @@ UIParticle* UIParticleSystem::AddParticle() {
     // Nothing shows before the particle's first frame has placed it; the frame
     // is drawn before the new particle's set-up runs.
     if (auto* sprite = obj->getComponent<Sprite>()) {
-        sprite->enabled = false;
+        sprite->enabled = true;
     }
 
     UIParticle* particle = nullptr;

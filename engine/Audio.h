@@ -10,7 +10,7 @@
 namespace rb {
 
 class AudioSource : public Cloneable<AudioSource> {
-public:
+  public:
     AudioClip clip;
     float volume = 1.f;
     bool loop = false;
@@ -19,7 +19,7 @@ public:
     void stop();
     bool isPlaying() const { return mPlaying; }
 
-private:
+  private:
     bool mPlaying = false;
 };
 
@@ -28,13 +28,13 @@ private:
 // request for the clip it last accepted when less than 0.1 s have passed, so a
 // burst of identical requests in one frame is heard once.
 class OneShotPlayer {
-public:
+  public:
     static void play(Engine& engine, const AudioClip& clip, float volume);
     static float effectVolume;
     // Forgets the last accepted request (between tests).
     static void reset();
 
-private:
+  private:
     static std::string sLastClip;
     static double sLastTime;
 };

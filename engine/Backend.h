@@ -23,7 +23,7 @@ struct DrawRect {
 enum class TextAlign { Left, Center, Right };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void beginFrame() = 0;
     // An empty asset path draws a plain rectangle in the tint.
@@ -41,7 +41,7 @@ struct AudioClip {
 };
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     virtual void playOnce(const AudioClip& clip, float volume) = 0;
     virtual void playLoop(const AudioClip& clip, float volume) = 0;

@@ -14,8 +14,12 @@ bool gStrict = true;
 #endif
 }  // namespace
 
-void setStrictNames(bool strict) { gStrict = strict; }
-bool strictNames() { return gStrict; }
+void setStrictNames(bool strict) {
+    gStrict = strict;
+}
+bool strictNames() {
+    return gStrict;
+}
 
 void reportNameError(const std::string& message) {
     if (gStrict) {
@@ -53,7 +57,9 @@ std::vector<std::string> HandlerTable::names() const {
     return out;
 }
 
-Engine& Component::engine() const { return mOwner->engine(); }
+Engine& Component::engine() const {
+    return mOwner->engine();
+}
 
 const HandlerTable& Component::handlers() const {
     static const HandlerTable empty;

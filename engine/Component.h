@@ -22,7 +22,7 @@ class GameObject;
 // Raised for an unknown or misused callback name when names are strict (tests
 // and debug builds); release builds write one log line instead.
 class NameError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
@@ -36,7 +36,7 @@ class Component;
 // The named handlers of one component class. A handler takes no argument or
 // one scene object (the tapped die, the die whose flight ended).
 class HandlerTable {
-public:
+  public:
     using Fn = std::function<void(Component&, GameObject*)>;
     struct Entry {
         std::string name;
@@ -52,7 +52,7 @@ public:
     const std::string& className() const { return mClassName; }
     std::vector<std::string> names() const;
 
-private:
+  private:
     std::string mClassName;
     std::vector<Entry> mEntries;
 };
@@ -76,7 +76,7 @@ HandlerTable::Entry handler(std::string name, void (T::*fn)(GameObject&)) {
 }
 
 class Component {
-public:
+  public:
     Component() = default;
     // A copy (for cloning objects) belongs to no object until it is attached.
     Component(const Component& other) : enabled(other.enabled) {}
@@ -88,17 +88,17 @@ public:
     uint64_t id() const { return mId; }
 
     // Lifecycle hooks, called by the engine.
-    virtual void awake() {}              // once, right after the component is set up
-    virtual void start() {}              // once, before its first frame
-    virtual void update(float /*dt*/) {} // every frame while active and enabled
-    virtual void onDestroy() {}          // once, when its object or it is destroyed
+    virtual void awake() {}               // once, right after the component is set up
+    virtual void start() {}               // once, before its first frame
+    virtual void update(float /*dt*/) {}  // every frame while active and enabled
+    virtual void onDestroy() {}           // once, when its object or it is destroyed
 
     virtual const HandlerTable& handlers() const;
     virtual std::unique_ptr<Component> clone() const = 0;
 
     bool enabled = true;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* mOwner = nullptr;
@@ -112,7 +112,7 @@ private:
 // Cloneable<Sprite, Widget>`. References to other objects are copied as they are.
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
@@ -123,7 +123,7 @@ public:
 // grid): cloning their object is a programming error.
 template <class Derived, class Base = Component>
 class NotCloneable : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         throw std::logic_error("this component cannot be cloned");

@@ -170,7 +170,9 @@ ObjectId Engine::registerObject(GameObject& obj) {
     return id;
 }
 
-void Engine::unregisterObject(GameObject& obj) { mObjects.erase(obj.id()); }
+void Engine::unregisterObject(GameObject& obj) {
+    mObjects.erase(obj.id());
+}
 
 uint64_t Engine::registerComponent(Component& c) {
     const uint64_t id = mNextComponentId++;

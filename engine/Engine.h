@@ -27,7 +27,7 @@ constexpr float kDesignWidth = 720;
 constexpr float kDesignHeight = 1280;
 
 class Engine {
-public:
+  public:
     using SceneBuilder = std::function<void(Engine&)>;
 
     explicit Engine(uint64_t seed = 1, float timeStep = 1.f / 60.f);
@@ -104,7 +104,7 @@ public:
     void unregisterComponent(Component& c);
     void queueAwake(Component& c);
 
-private:
+  private:
     struct Call {
         double due;
         uint64_t order;

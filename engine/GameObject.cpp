@@ -112,8 +112,8 @@ Vec3 GameObject::worldPosition() const {
     }
     const Vec3 pw = mParent->worldPosition();
     const Vec3 ps = mParent->worldScale();
-    const Vec2 v = rotate({mLocalPosition.x * ps.x, mLocalPosition.y * ps.y},
-                          mParent->worldRotationZ());
+    const Vec2 v =
+        rotate({mLocalPosition.x * ps.x, mLocalPosition.y * ps.y}, mParent->worldRotationZ());
     return {pw.x + v.x, pw.y + v.y, pw.z + mLocalPosition.z * ps.z};
 }
 

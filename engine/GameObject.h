@@ -18,7 +18,7 @@ namespace rb {
 using ObjectId = uint64_t;
 
 class GameObject {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -94,7 +94,7 @@ public:
     }
     std::vector<Component*> components() const;
 
-private:
+  private:
     friend class Engine;
     void attach(std::unique_ptr<Component> component);
     std::unique_ptr<GameObject> detachChild(GameObject& child);

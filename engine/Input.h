@@ -29,7 +29,7 @@ enum class Key {
 };
 
 class Input {
-public:
+  public:
     void queueTap(Vec2 designPoint) { mQueuedTaps.push_back(designPoint); }
     void queueKey(Key key) { mQueuedKeys.insert(key); }
 
@@ -46,7 +46,7 @@ public:
     }
     void endFrame() { mDown.clear(); }
 
-private:
+  private:
     std::vector<Vec2> mQueuedTaps;
     std::set<Key> mQueuedKeys;
     std::set<Key> mDown;

@@ -28,10 +28,13 @@ void Log::toStderr(LogLevel, std::string_view line) {
 }
 
 LogCapture::LogCapture() {
-    mPrevious = Log::setSink([this](LogLevel, std::string_view line) { mLines.emplace_back(line); });
+    mPrevious =
+        Log::setSink([this](LogLevel, std::string_view line) { mLines.emplace_back(line); });
 }
 
-LogCapture::~LogCapture() { Log::setSink(std::move(mPrevious)); }
+LogCapture::~LogCapture() {
+    Log::setSink(std::move(mPrevious));
+}
 
 int LogCapture::count(std::string_view line, bool prefix) const {
     int n = 0;

@@ -11,7 +11,7 @@ namespace rb {
 enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void write(LogLevel level, std::string_view line);
@@ -27,7 +27,7 @@ public:
 
 // Collects every line written while it lives, then restores the previous sink.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -38,7 +38,7 @@ public:
     int count(std::string_view line, bool prefix = false) const;
     void clear() { mLines.clear(); }
 
-private:
+  private:
     std::vector<std::string> mLines;
     Log::Sink mPrevious;
 };

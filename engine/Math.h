@@ -29,7 +29,9 @@ struct Vec3 {
     friend bool operator==(Vec3, Vec3) = default;
 };
 
-inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 
 // RGBA colour of four bytes, used by the game table.
 struct Color32 {

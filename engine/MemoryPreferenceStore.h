@@ -10,9 +10,8 @@
 
 namespace rb {
 
-// Preferences held in memory for one session: the store of the tests and the
-// fallback when no file can be used. A key holds exactly one kind; writing
-// another kind under it replaces the old value.
+// Preferences in memory for one session: the tests' store and the fallback when no file can be
+// used. A key holds exactly one kind; writing another kind under it replaces the old value.
 class MemoryPreferenceStore final : public PreferenceStore {
   public:
     std::optional<int32_t> getInt(std::string_view key) const override;

@@ -10,7 +10,7 @@
 namespace rb {
 
 class PreferenceStore {
-public:
+  public:
     virtual ~PreferenceStore() = default;
 
     // A read of a missing key, or of a key holding another kind, gives nullopt.

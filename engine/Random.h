@@ -7,7 +7,7 @@
 namespace rb {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) : mEngine(seed) {}
     void seed(uint64_t s) { mEngine.seed(s); }
 
@@ -16,7 +16,7 @@ public:
     // Uniform float in [-1, 1], both ends included.
     float signedUnit();
 
-private:
+  private:
     std::mt19937_64 mEngine;
 };
 

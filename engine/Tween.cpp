@@ -21,8 +21,8 @@ float applyEase(Ease ease, float t) {
     return t;
 }
 
-void Tweens::start(GameObject& obj, Channel channel, Vec3 from, Vec3 to, float duration,
-                   Ease ease, TweenCompletion completion) {
+void Tweens::start(GameObject& obj, Channel channel, Vec3 from, Vec3 to, float duration, Ease ease,
+                   TweenCompletion completion) {
     mTweens.push_back({obj.id(), channel, from, to, duration, 0.f, ease, std::move(completion)});
 }
 

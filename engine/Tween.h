@@ -29,7 +29,7 @@ struct TweenCompletion {
 };
 
 class Tweens {
-public:
+  public:
     enum class Channel { WorldPosition, Euler, Scale };
 
     void moveTo(GameObject& obj, Vec3 worldTarget, float duration, Ease ease = kDefaultEase,
@@ -44,7 +44,7 @@ public:
     std::optional<Vec3> destination(ObjectId id) const;
     size_t count() const { return mTweens.size(); }
 
-private:
+  private:
     struct Tween {
         ObjectId object;
         Channel channel;

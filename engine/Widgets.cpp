@@ -14,7 +14,9 @@ DrawRect Widget::drawRect() const {
     return {{p.x, p.y}, width * s.x, height * s.y, o.worldRotationZ()};
 }
 
-void Sprite::draw(Renderer& r) const { r.drawSprite(asset, drawRect(), color); }
+void Sprite::draw(Renderer& r) const {
+    r.drawSprite(asset, drawRect(), color);
+}
 
 void Label::draw(Renderer& r) const {
     if (text.empty()) {

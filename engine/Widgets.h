@@ -15,7 +15,7 @@ namespace rb {
 
 // A rectangle of the interface with a size, a draw depth and a colour.
 class Widget : public Cloneable<Widget> {
-public:
+  public:
     float width = 0, height = 0;
     int depth = 0;
     ColorF color{};
@@ -27,13 +27,13 @@ public:
 // A picture by asset path ("Game_Play/Dice_3"), tinted by `color`. An empty
 // path draws a plain rectangle. Disabled sprites are not drawn.
 class Sprite : public Cloneable<Sprite, Widget> {
-public:
+  public:
     std::string asset;
     void draw(Renderer& r) const override;
 };
 
 class Label : public Cloneable<Label, Widget> {
-public:
+  public:
     std::string text;
     float fontSize = 32;
     TextAlign align = TextAlign::Center;
@@ -43,7 +43,7 @@ public:
 // Lays its children out on a grid, row by row from the top left; child i is
 // cell i.
 class LayoutGrid : public Cloneable<LayoutGrid, Widget> {
-public:
+  public:
     int columns = 1;
     float cellWidth = 0, cellHeight = 0;
     std::vector<GameObject*> cells() const { return gameObject().children(); }
@@ -54,7 +54,7 @@ public:
 // A tap target. While it is enabled, taps on its rectangle reach the object.
 // A size of 0 takes the size of the object's widget.
 class Collider : public Cloneable<Collider> {
-public:
+  public:
     float width = 0, height = 0;
     bool contains(Vec2 worldPoint) const;
     Vec2 worldCenter() const;
@@ -62,7 +62,7 @@ public:
 
 // On a tap, calls `method` on `target` with the tapped object as argument.
 class TapMessage : public Cloneable<TapMessage> {
-public:
+  public:
     void setTarget(GameObject& target);
     // The name must resolve on the target (checked now when a target is set).
     void setMethod(std::string method);
@@ -70,7 +70,7 @@ public:
     ObjectId target() const { return mTarget; }
     void onTap();
 
-private:
+  private:
     void check() const;
     ObjectId mTarget = 0;
     std::string mMethod;
@@ -83,7 +83,7 @@ class Modal : public Cloneable<Modal> {};
 // "shakeEvent", a "punchScale" pulse). `motion` gets the object, the pose at
 // the start and the progress 0..1; the pose is restored when it ends or stops.
 class TweenAnimation : public Cloneable<TweenAnimation> {
-public:
+  public:
     struct Pose {
         Vec3 position, euler, scale;
     };
@@ -102,7 +102,7 @@ public:
 
     static TweenAnimation* find(const GameObject& obj, std::string_view name);
 
-private:
+  private:
     void restore();
     bool mPlaying = false;
     float mElapsed = 0;

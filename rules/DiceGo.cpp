@@ -39,7 +39,9 @@ void setDiceScores(GameObject& dice) {
 }
 
 namespace {
-int compare(int a, int b) { return a > b ? 1 : (a < b ? -1 : 0); }
+int compare(int a, int b) {
+    return a > b ? 1 : (a < b ? -1 : 0);
+}
 }  // namespace
 
 int DiceSort::Compare(const GameObject& lhs, const GameObject& rhs) {

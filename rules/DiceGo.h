@@ -11,7 +11,7 @@
 namespace rb {
 
 class DiceGo : public Cloneable<DiceGo> {
-public:
+  public:
     int32_t mValue = -1;
     int32_t mFarkleGridIndex = -1;
     int32_t mScore = -1;
@@ -21,7 +21,9 @@ public:
 };
 
 // The record of a die object; every die object has exactly one.
-inline DiceGo& diceOf(const GameObject& die) { return *die.getComponent<DiceGo>(); }
+inline DiceGo& diceOf(const GameObject& die) {
+    return *die.getComponent<DiceGo>();
+}
 
 // Writes the single-die score and the three-of-a-kind score of the die's face.
 // A face outside 1..6 keeps both at -1.

@@ -17,7 +17,7 @@ namespace rb {
 using DiceList = std::vector<GameObject*>;
 
 class FarkleGrid {
-public:
+  public:
     FarkleGrid(LayoutGrid& grid, GameObject& notifyObj);
 
     LayoutGrid* mGrid;
@@ -37,7 +37,7 @@ public:
 
     int32_t entryCounter() const { return mPosition; }
 
-private:
+  private:
     void repositionDice(DiceList& row, int rowID);
     static int lookFor6OfAKind(const DiceList& row, int inSum);
     static int lookFor3Pair(const DiceList& row, int inSum);

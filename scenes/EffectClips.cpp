@@ -35,8 +35,12 @@ AudioClip render(const char* name, float seconds, const std::function<float(floa
     return {name, samples, kRate};
 }
 
-float tone(float freq, float t) { return std::sin(2 * kPi * freq * t); }
-float decay(float t, float rate) { return std::exp(-t * rate); }
+float tone(float freq, float t) {
+    return std::sin(2 * kPi * freq * t);
+}
+float decay(float t, float rate) {
+    return std::exp(-t * rate);
+}
 
 std::vector<AudioClip> synthesise() {
     std::vector<AudioClip> clips;

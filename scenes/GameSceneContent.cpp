@@ -35,16 +35,15 @@ GameObject& makeDieTemplate(GameObject& holder) {
     sprite(die, "dice", "Game_Play/Dice_1", {0, 0}, 64, 64, 10);
     sprite(die, "glow", "Game_Play/Glow", {0, 0}, 86, 86, 9).setActive(false);
     for (const char* name : {"value", "value_three"}) {
-        GameObject& marker = sprite(die, name,
-                                    std::string(name) == "value" ? "Ui/Value_Badge"
-                                                                 : "Ui/Value_Badge_Three",
-                                    {0, 42}, 60, 28, 12);
+        GameObject& marker = sprite(
+            die, name, std::string(name) == "value" ? "Ui/Value_Badge" : "Ui/Value_Badge_Three",
+            {0, 42}, 60, 28, 12);
         label(marker, "label", "", {0, 0}, 60, 28, 22, 13, {0.1f, 0.08f, 0.05f, 1});
         marker.setActive(false);
     }
     const std::pair<const char*, const char*> combos[] = {
-        {"value_4kind", "4 of a kind"},  {"value_5kind", "5 of a kind"},
-        {"value_6kind", "6 of a kind"},  {"value_3pair", "3 pairs"},
+        {"value_4kind", "4 of a kind"},    {"value_5kind", "5 of a kind"},
+        {"value_6kind", "6 of a kind"},    {"value_3pair", "3 pairs"},
         {"value_fullhouse", "Full house"}, {"value_straight", "Straight"},
     };
     for (const auto& [name, caption] : combos) {
@@ -108,8 +107,8 @@ void buildGameScene(Engine& engine) {
 
     // Top bar: game score and the sound switch.
     label(root, "ScoreCaption", "SCORE", {-230, 610}, 200, 30, 24, 30, kGold, TextAlign::Left);
-    game.mGameScoreLabel = &label(root, "GameScore", "0", {-230, 565}, 260, 56, 52, 30, kInk,
-                                  TextAlign::Left);
+    game.mGameScoreLabel =
+        &label(root, "GameScore", "0", {-230, 565}, 260, 56, 52, 30, kInk, TextAlign::Left);
     game.mSoundBtn = &button(root, "SoundButton", "Ui/Sound_Off", "", {300, 585}, 84, 84, 30,
                              controllerObj, "onToggleSound");
 
@@ -120,8 +119,8 @@ void buildGameScene(Engine& engine) {
     grid.columns = 6;
     grid.cellWidth = grid.cellHeight = kCell;
     for (int i = 0; i < 36; ++i) {
-        sprite(gridObj, "cell_" + std::to_string(i), "Game_Play/Cell", {0, 0}, kCell - 6,
-               kCell - 6, 2);
+        sprite(gridObj, "cell_" + std::to_string(i), "Game_Play/Cell", {0, 0}, kCell - 6, kCell - 6,
+               2);
     }
     grid.reposition();
     game.mFarkleGrid = &grid;
@@ -134,8 +133,8 @@ void buildGameScene(Engine& engine) {
     }
 
     // The points table: one line per round.
-    GameObject& pointsObj = sprite(root, "PointsGrid", "Ui/Points_Table", kPointsCenter, 196,
-                                   10 * kLine + 16, 3);
+    GameObject& pointsObj =
+        sprite(root, "PointsGrid", "Ui/Points_Table", kPointsCenter, 196, 10 * kLine + 16, 3);
     auto& points = pointsObj.addComponent<LayoutGrid>();
     points.columns = 1;
     points.cellWidth = 180;
@@ -195,8 +194,8 @@ void buildGameScene(Engine& engine) {
     // Dialogs.
     GameObject& popup = kit::dialog(root, "PopUpDlg", 580, 380, 100);
     label(popup, "title", "Not yet!", {0, 110}, 520, 60, 48, 102, kGold);
-    label(popup, "message", "Take back the dice marked ? before you throw again.", {0, 20}, 520,
-          80, 28, 102, kInk);
+    label(popup, "message", "Take back the dice marked ? before you throw again.", {0, 20}, 520, 80,
+          28, 102, kInk);
     button(popup, "PopUpOkButton", "Ui/Button", "OK", {0, -110}, 220, 90, 102, controllerObj,
            "HidePopUpDlg");
     popup.setActive(false);

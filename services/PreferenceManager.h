@@ -9,10 +9,8 @@
 
 namespace rb {
 
-// Typed, named access to the stored player profile and settings. Every property reads or
-// writes its own key of the preference store when used and keeps nothing; a key that is
-// missing or holds another kind reads as the property's default. Until a store is bound, a
-// store in memory stands in.
+// Typed access to the stored player profile and settings, one store key per property, nothing
+// cached; a key missing or of another kind reads as the default. Unbound, a memory store serves.
 class PreferenceManager {
   public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;

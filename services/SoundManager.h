@@ -13,7 +13,7 @@
 namespace rb {
 
 class SoundManager : public Cloneable<SoundManager> {
-public:
+  public:
     // Effect clips by effect index: 0 dice land, 1 bank, 2 cup shake, 3 die
     // tapped, 4 scoring die arrives, 5 farkle.
     std::vector<AudioClip> mSFX;
@@ -32,7 +32,7 @@ public:
     void mute();
     void unMute();
 
-private:
+  private:
     int32_t mAudioSate = 1;
 };
 

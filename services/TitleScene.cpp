@@ -9,9 +9,13 @@ const HandlerTable& TitleScene::handlers() const {
     return table;
 }
 
-void TitleScene::onPlay() { loadScene(); }
+void TitleScene::onPlay() {
+    loadScene();
+}
 
-void TitleScene::loadScene() { engine().loadScene("GameScene"); }
+void TitleScene::loadScene() {
+    engine().loadScene("GameScene");
+}
 
 void TitleScene::update(float) {
     if (engine().input().keyDown(Key::Escape)) {

@@ -6,12 +6,12 @@
 namespace rb {
 
 class TitleScene : public Cloneable<TitleScene> {
-public:
+  public:
     void onPlay();
     void update(float dt) override;
     const HandlerTable& handlers() const override;
 
-private:
+  private:
     void loadScene();
 };
 

@@ -27,7 +27,7 @@ class SoundManager;
 // cup shake ends takes the next queued face, if any. Dice made at scene start,
 // at a bank or at a continuation never take one.
 class QueuedFaces {
-public:
+  public:
     static void push(int face);
     static std::optional<int> next();
     static void clear();
@@ -41,7 +41,7 @@ class Score {};
 class DiceComparator : public Cloneable<DiceComparator> {};
 
 class GameScene : public NotCloneable<GameScene> {
-public:
+  public:
     // Scene references, wired when the scene is built.
     GameObject* mDiceTemplate = nullptr;
     GameObject* mDiceRoot = nullptr;
@@ -109,7 +109,7 @@ public:
     static constexpr const char* kSoundOnSprite = "Ui/Sound";
     static constexpr const char* kSoundOffSprite = "Ui/Sound_Off";
 
-private:
+  private:
     // Turn flow.
     bool canThrowDiceAgain() const;
     void onContinueSubRound();

@@ -50,11 +50,17 @@ void GameScene::showInterstitialAdOnQuit() {
     engine().invoke(*this, "loadTitleScene", 0.2f);
 }
 
-void GameScene::loadTitleScene() { engine().loadScene(0); }
+void GameScene::loadTitleScene() {
+    engine().loadScene(0);
+}
 
-void GameScene::ShowPopUpDlg() { setShown(mPopUpDlg, true); }
+void GameScene::ShowPopUpDlg() {
+    setShown(mPopUpDlg, true);
+}
 
-void GameScene::HidePopUpDlg() { setShown(mPopUpDlg, false); }
+void GameScene::HidePopUpDlg() {
+    setShown(mPopUpDlg, false);
+}
 
 void GameScene::showGameEndDlg() {
     mIsShowingEndDlg = true;

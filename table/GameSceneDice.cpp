@@ -22,7 +22,9 @@ std::deque<int>& queuedFaces() {
 }
 }  // namespace
 
-void QueuedFaces::push(int face) { queuedFaces().push_back(face); }
+void QueuedFaces::push(int face) {
+    queuedFaces().push_back(face);
+}
 
 std::optional<int> QueuedFaces::next() {
     if (queuedFaces().empty()) {
@@ -33,7 +35,9 @@ std::optional<int> QueuedFaces::next() {
     return face;
 }
 
-void QueuedFaces::clear() { queuedFaces().clear(); }
+void QueuedFaces::clear() {
+    queuedFaces().clear();
+}
 
 void GameScene::createDice(int count, bool thrown) {
     for (int i = 0; i < count; ++i) {
@@ -62,7 +66,9 @@ void GameScene::createDice(int count, bool thrown) {
     enableDice(false);
 }
 
-void GameScene::setDiceScores(GameObject& dice) { rb::setDiceScores(dice); }
+void GameScene::setDiceScores(GameObject& dice) {
+    rb::setDiceScores(dice);
+}
 
 std::vector<GameObject*>& GameScene::getRandomPos() {
     std::vector<GameObject*> shuffled;

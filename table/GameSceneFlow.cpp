@@ -14,37 +14,36 @@ namespace rb {
 
 const HandlerTable& GameScene::handlers() const {
     static const HandlerTable table(
-        "GameScene",
-        {
-            handler("onCupTap", &GameScene::onCupTap),
-            handler("onCupShakeComplete", &GameScene::onCupShakeComplete),
-            handler("moveDice", &GameScene::moveDice),
-            handler("enableFarkle", &GameScene::enableFarkle),
-            // A tap on the collect button carries the button; the bank that a
-            // farkle or the six-dice bonus schedules carries nothing.
-            {"onCollectPoints",
-             [](Component& c, GameObject* tapped) {
-                 auto& scene = static_cast<GameScene&>(c);
-                 if (tapped != nullptr) {
-                     scene.onCollectPoints();
-                 } else {
-                     scene.onScheduledCollectPoints();
-                 }
-             }},
-            handler("hideInfoText", &GameScene::hideInfoText),
-            handler("onDiceTap", &GameScene::onDiceTap),
-            handler("onFarkleDiceTap", &GameScene::onFarkleDiceTap),
-            handler("onDiceMoveToGridComplete", &GameScene::onDiceMoveToGridComplete),
-            handler("onDiceRepostionComplete", &GameScene::onDiceRepostionComplete),
-            handler("showInterstitialAd", &GameScene::showInterstitialAd),
-            handler("showInterstitialAdOnQuit", &GameScene::showInterstitialAdOnQuit),
-            handler("loadTitleScene", &GameScene::loadTitleScene),
-            handler("onQuitYES", &GameScene::onQuitYES),
-            handler("onQuitNO", &GameScene::onQuitNO),
-            handler("HidePopUpDlg", &GameScene::HidePopUpDlg),
-            handler("onPlayAgain", &GameScene::onPlayAgain),
-            handler("onToggleSound", &GameScene::onToggleSound),
-        });
+        "GameScene", {
+                         handler("onCupTap", &GameScene::onCupTap),
+                         handler("onCupShakeComplete", &GameScene::onCupShakeComplete),
+                         handler("moveDice", &GameScene::moveDice),
+                         handler("enableFarkle", &GameScene::enableFarkle),
+                         // A tap on the collect button carries the button; the bank that a
+                         // farkle or the six-dice bonus schedules carries nothing.
+                         {"onCollectPoints",
+                          [](Component& c, GameObject* tapped) {
+                              auto& scene = static_cast<GameScene&>(c);
+                              if (tapped != nullptr) {
+                                  scene.onCollectPoints();
+                              } else {
+                                  scene.onScheduledCollectPoints();
+                              }
+                          }},
+                         handler("hideInfoText", &GameScene::hideInfoText),
+                         handler("onDiceTap", &GameScene::onDiceTap),
+                         handler("onFarkleDiceTap", &GameScene::onFarkleDiceTap),
+                         handler("onDiceMoveToGridComplete", &GameScene::onDiceMoveToGridComplete),
+                         handler("onDiceRepostionComplete", &GameScene::onDiceRepostionComplete),
+                         handler("showInterstitialAd", &GameScene::showInterstitialAd),
+                         handler("showInterstitialAdOnQuit", &GameScene::showInterstitialAdOnQuit),
+                         handler("loadTitleScene", &GameScene::loadTitleScene),
+                         handler("onQuitYES", &GameScene::onQuitYES),
+                         handler("onQuitNO", &GameScene::onQuitNO),
+                         handler("HidePopUpDlg", &GameScene::HidePopUpDlg),
+                         handler("onPlayAgain", &GameScene::onPlayAgain),
+                         handler("onToggleSound", &GameScene::onToggleSound),
+                     });
     return table;
 }
 
@@ -165,7 +164,9 @@ void GameScene::moveDice() {
     mBankPending = true;
 }
 
-void GameScene::onDiceRepostionComplete() { updateFarkle(); }
+void GameScene::onDiceRepostionComplete() {
+    updateFarkle();
+}
 
 void GameScene::updateFarkle() {
     updateRowSum();

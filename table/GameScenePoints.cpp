@@ -10,14 +10,18 @@
 
 namespace rb {
 namespace {
-constexpr const char* kMarkers[] = {"value",       "value_three",     "value_4kind",
-                                    "value_5kind", "value_6kind",     "value_3pair",
+constexpr const char* kMarkers[] = {"value",           "value_three",   "value_4kind",
+                                    "value_5kind",     "value_6kind",   "value_3pair",
                                     "value_fullhouse", "value_straight"};
 
-Label* labelOf(GameObject* obj) { return obj != nullptr ? obj->getComponent<Label>() : nullptr; }
+Label* labelOf(GameObject* obj) {
+    return obj != nullptr ? obj->getComponent<Label>() : nullptr;
+}
 }  // namespace
 
-DiceList* GameScene::currentRow() const { return mFarkle->getRow(mFarkleRowIndex); }
+DiceList* GameScene::currentRow() const {
+    return mFarkle->getRow(mFarkleRowIndex);
+}
 
 void GameScene::updateRowSum() {
     const int points = mFarkle->getRowPoints(mFarkleRowIndex);
@@ -130,6 +134,8 @@ void GameScene::enableRowDice(int rowId) {
     }
 }
 
-void GameScene::hideInfoText() { mInfoMsg->text.clear(); }
+void GameScene::hideInfoText() {
+    mInfoMsg->text.clear();
+}
 
 }  // namespace rb

@@ -9,7 +9,7 @@
 namespace rb {
 
 class NullRenderer : public Renderer {
-public:
+  public:
     void beginFrame() override { mDrawCalls = 0; }
     void drawSprite(std::string_view, const DrawRect&, ColorF) override { ++mDrawCalls; }
     void drawText(std::string_view, const DrawRect&, float, TextAlign, ColorF) override {
@@ -18,12 +18,12 @@ public:
     void endFrame() override {}
     int drawCalls() const { return mDrawCalls; }
 
-private:
+  private:
     int mDrawCalls = 0;
 };
 
 class RecordingAudio : public AudioDevice {
-public:
+  public:
     struct Played {
         std::string clip;
         float volume;
@@ -44,7 +44,7 @@ public:
     const std::string& looping() const { return mLooping; }
     void clear() { mPlayed.clear(); }
 
-private:
+  private:
     std::vector<Played> mPlayed;
     std::string mLooping;
     float mListener = 1.f;

@@ -72,7 +72,10 @@ std::string errnoText(int error) {
 }
 
 Attempt failed(Problem problem, std::string reason) {
-    return Attempt{problem, std::move(reason), nullptr, nullptr, nullptr, nullptr, nullptr};
+    Attempt attempt;
+    attempt.problem = problem;
+    attempt.reason = std::move(reason);
+    return attempt;
 }
 
 Attempt sqliteFailure(sqlite3* db, int rc) {
@@ -396,10 +399,13 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
     if (rc != SQLITE_OK) {
         return sqliteFailure(db.get(), rc);
     }
-    return Attempt{Problem::None,       {},
-                   std::move(db),       std::move(select),
-                   std::move(upsert),   std::move(has),
-                   std::move(deleteAll)};
+    Attempt ready;
+    ready.db = std::move(db);
+    ready.select = std::move(select);
+    ready.upsert = std::move(upsert);
+    ready.has = std::move(has);
+    ready.deleteAll = std::move(deleteAll);
+    return ready;
 }
 
 }  // namespace

@@ -19,9 +19,8 @@ namespace rb {
 // prefs.sqlite3 in the current directory when HOME is unset or empty.
 std::filesystem::path defaultPreferencePath();
 
-// The preferences of the desktop game in one SQLite file, one row per key with its kind and
-// value. Each write is committed to disk before it returns; a write that fails is logged and
-// lost, a read that fails is logged and reads as a missing key.
+// The desktop game's preferences in one SQLite file, one row per key with kind and value; each
+// write is on disk when it returns. A failed write is logged and lost, a failed read logged.
 class SqlitePreferenceStore final : public PreferenceStore {
   public:
     // How long opening and every statement wait for another program's lock.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ struct FaceScores {
     int score;           // expected mScore
     int scoreForThrees;  // expected mScoreForThrees
 };
+
+void PrintTo(const FaceScores& c, std::ostream* os) {
+    *os << "face " << c.face;
+}
 
 class SetDiceScores : public testing::TestWithParam<FaceScores> {};
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,15 @@ std::string facesText(const std::vector<int>& faces) {
         s += (s.empty() ? "" : ",") + std::to_string(f);
     }
     return "{" + s + "}";
+}
+
+// A test name for a list of faces: "F1155" or "Empty".
+std::string facesName(const std::vector<int>& faces) {
+    std::string s = faces.empty() ? "Empty" : "F";
+    for (int f : faces) {
+        s += std::to_string(f);
+    }
+    return s;
 }
 
 class FarkleGridTest : public testing::Test {
@@ -177,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{{2, 2, 3, 3, 4, 4}, 500, 3}, RowCase{{1, 1, 5, 5, 2, 2}, 500, 3},
         RowCase{{1, 1, 2, 2, 3, 3}, 500, 3}, RowCase{{1, 2, 3, 4, 5, 6}, 1000, 0},
         RowCase{{6, 6, 6, 6, 6, 6}, 6000, 0}, RowCase{{1, 1, 1, 1, 1, 1}, 6000, 0},
-        RowCase{{5, 5, 5, 5, 5, 5}, 6000, 0}, RowCase{{3, 3, 3, 3, 3, 3}, 6000, 0}));
+        RowCase{{5, 5, 5, 5, 5, 5}, 6000, 0}, RowCase{{3, 3, 3, 3, 3, 3}, 6000, 0}),
+    [](const testing::TestParamInfo<RowCase>& info) { return facesName(info.param.faces); });
 
 // ---- Setting dice aside and taking them back -------------------------------
 
@@ -362,6 +373,10 @@ struct RepositionCase {
     int rowID;
     int firstCell;
 };
+
+void PrintTo(const RepositionCase& c, std::ostream* os) {
+    *os << "row " << c.rowID;
+}
 
 class Reposition : public FarkleGridTest, public testing::WithParamInterface<RepositionCase> {};
 

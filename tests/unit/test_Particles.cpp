@@ -245,7 +245,7 @@ TEST(UIGravityParticle, SetupDrawsEachSettingInTurn) {
         giveEveryCommonSettingAVariance(rig.ps);
         rig.ps.FinishParticleSize = finishSize;
         rig.ps.Angle = 30;
-        rig.ps.AngleVariance = 10;
+        rig.ps.AngleVariance = 15;
         rig.ps.Speed = 40;
         rig.ps.SpeedVariance = 10;
         rig.ps.RadialAcceleration = 3;
@@ -261,7 +261,7 @@ TEST(UIGravityParticle, SetupDrawsEachSettingInTurn) {
 
         Random twin(7);
         expectCommonDraws(p, rig.ps, twin);
-        const float a = (30 + 10 * twin.signedUnit()) * kDeg;
+        const float a = (30 + 15 * twin.signedUnit()) * kDeg;
         const float s = 40 + 10 * twin.signedUnit();
         EXPECT_FLOAT_EQ(p.Dir.x, std::cos(a) * s);
         EXPECT_FLOAT_EQ(p.Dir.y, std::sin(a) * s);

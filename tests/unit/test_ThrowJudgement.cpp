@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,20 @@ std::string facesText(const std::vector<int>& faces) {
         s += (s.empty() ? "" : ",") + std::to_string(f);
     }
     return "{" + s + "}";
+}
+
+// A test name for a list of faces: "F1155" or "Empty".
+std::string facesName(const std::vector<int>& faces) {
+    std::string s = faces.empty() ? "Empty" : "F";
+    for (int f : faces) {
+        s += std::to_string(f);
+    }
+    return s;
+}
+
+template <class Case>
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    return facesName(info.param.faces);
 }
 
 class Dice {
@@ -69,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         FacesCase{{2, 2, 3, 3}, true}, FacesCase{{2, 2, 3, 3, 4, 6}, true},
         // Nothing scores.
         FacesCase{{2, 3, 4, 6}, true}, FacesCase{{2, 2, 3, 3, 4}, true}, FacesCase{{6}, true},
-        FacesCase{{4, 4, 6, 6, 2}, true}, FacesCase{{}, true}));
+        FacesCase{{4, 4, 6, 6, 2}, true}, FacesCase{{}, true}),
+    caseName<FacesCase>);
 
 // The game's scoring combinations, as a predicate on how many dice of each
 // face a set-aside group holds (counts[f] for f = 1..6).
@@ -165,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FacesCase{{2, 2, 2, 4, 4, 4}, false}, FacesCase{{2, 2, 3, 3, 4, 6}, false},
                     FacesCase{{1, 2, 3, 4, 5, 6}, false}, FacesCase{{5, 5, 5, 5, 5, 5}, false},
                     FacesCase{{2, 2, 3, 3}, false}, FacesCase{{2, 2, 3, 3, 4}, false},
-                    FacesCase{{}, false}));
+                    FacesCase{{}, false}),
+    caseName<FacesCase>);
 
 struct MarkerCase {
     std::vector<int> faces;
@@ -191,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ThreePairsMarker,
                          testing::Values(MarkerCase{{1, 1, 5, 5, 2, 2}, 0},
                                          MarkerCase{{5, 2, 1, 5, 1, 2}, 2},
                                          MarkerCase{{6, 4, 6, 3, 4, 3}, 3},
-                                         MarkerCase{{2, 6, 6, 4, 4, 2}, 0}));
+                                         MarkerCase{{2, 6, 6, 4, 4, 2}, 0}),
+                         caseName<MarkerCase>);
 
 TEST(CheckFor3PairsHook, MarkingWithoutAHookStillAnswers) {
     Dice d;
@@ -204,6 +222,12 @@ struct StatesCase {
     std::vector<bool> states;
     bool expected;
 };
+
+void PrintTo(const StatesCase& c, std::ostream* os) {
+    for (bool b : c.states) {
+        *os << (b ? 'T' : 'F');
+    }
+}
 
 class HasNoScoringDice : public testing::TestWithParam<StatesCase> {};
 
