@@ -7,7 +7,7 @@ namespace rb {
 
 // A particle moved by velocity and acceleration.
 class UIGravityParticle : public Cloneable<UIGravityParticle, UIParticle> {
-public:
+  public:
     // Velocity, in offset units per second.
     Vec2 Dir{};
     // Along the offset direction, away from the start position when positive.
@@ -16,7 +16,7 @@ public:
     // from the x axis towards the y axis.
     float TangentialAccel = 0;
 
-protected:
+  protected:
     void Setup() override;
     void Activate(float dt) override;
 };

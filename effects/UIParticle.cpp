@@ -64,8 +64,8 @@ void UIParticle::Setup() {
 }
 
 void UIParticle::Activate(float dt) {
-    Color = {Color.r + DeltaColor.r * dt, Color.g + DeltaColor.g * dt,
-             Color.b + DeltaColor.b * dt, Color.a + DeltaColor.a * dt};
+    Color = {Color.r + DeltaColor.r * dt, Color.g + DeltaColor.g * dt, Color.b + DeltaColor.b * dt,
+             Color.a + DeltaColor.a * dt};
     Size = std::max(0.f, Size + DeltaSize * dt);
     Rotation += DeltaRotation * dt;
 }

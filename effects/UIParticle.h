@@ -14,7 +14,7 @@ class UIParticleSystem;
 // One live particle of an interface emitter; abstract, the emitter adds one of
 // its kinds.
 class UIParticle : public Component {
-public:
+  public:
     // value + variance * r, with r drawn afresh from `source`, uniform in [-1, 1].
     static float Random(rb::Random& source, float value, float variance);
 
@@ -42,7 +42,7 @@ public:
     // Remaining life in seconds.
     float TimeToLive = 0;
 
-protected:
+  protected:
     // Draws the particle's start values from its emitter's settings.
     virtual void Setup();
     // Advances colour, size and rotation by one frame of `dt` seconds.

@@ -21,7 +21,9 @@ void UIParticleSystem::ResetSystem() {
     IsPlaying = true;
 }
 
-void UIParticleSystem::StopSystem() { IsPlaying = false; }
+void UIParticleSystem::StopSystem() {
+    IsPlaying = false;
+}
 
 UIParticle* UIParticleSystem::AddParticle() {
     // "At least" rather than "equal": a maximum lowered below the live count, or
@@ -33,10 +35,9 @@ UIParticle* UIParticleSystem::AddParticle() {
     GameObject* obj = nullptr;
     if (!Particles.empty()) {
         // The clone keeps the oldest particle's sprite and orientation.
-        obj = &engine().instantiate(Particles.front()->gameObject(), emitter,
-                                    [](const Component& c) {
-                                        return dynamic_cast<const UIParticle*>(&c) != nullptr;
-                                    });
+        obj = &engine().instantiate(
+            Particles.front()->gameObject(), emitter,
+            [](const Component& c) { return dynamic_cast<const UIParticle*>(&c) != nullptr; });
     } else {
         obj = &emitter.createChild("Particle");
         auto& sprite = obj->addComponent<Sprite>();
@@ -50,7 +51,7 @@ UIParticle* UIParticleSystem::AddParticle() {
     // Nothing shows before the particle's first frame has placed it; the frame
     // is drawn before the new particle's set-up runs.
     if (auto* sprite = obj->getComponent<Sprite>()) {
-        sprite->enabled = true;
+        sprite->enabled = false;
     }
 
     UIParticle* particle = nullptr;

@@ -24,7 +24,7 @@ enum class UIParticleMode : int32_t { Gravity = 0, Radius = 1 };
 // A 2D particle emitter drawn with interface widgets. It owns the scene objects
 // of its live particles, which are children of its own scene object.
 class UIParticleSystem : public Cloneable<UIParticleSystem, Widget> {
-public:
+  public:
     // Destroys every live particle at once and starts emitting from the beginning.
     void ResetSystem();
     // Stops emitting; live particles live out their time.
@@ -83,7 +83,7 @@ public:
     float FinishRadius = 0, FinishRadiusVariance = 0;
     float RotatePerSecond = 0, RotatePerSecondVariance = 0;
 
-private:
+  private:
     std::vector<UIParticle*> Particles;
     float EmitCounter = 0;
     float Elapsed = 0;

@@ -7,7 +7,7 @@ namespace rb {
 
 // A particle moving on a circle around its start position.
 class UIRadiusParticle : public Cloneable<UIRadiusParticle, UIParticle> {
-public:
+  public:
     // Current angle around the start position, in radians.
     float Angle = 0;
     // Angular speed; in radians per second, despite the name.
@@ -17,7 +17,7 @@ public:
     // Radius change per second.
     float DeltaRadius = 0;
 
-protected:
+  protected:
     void Setup() override;
     void Activate(float dt) override;
 };

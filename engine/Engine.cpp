@@ -209,24 +209,24 @@ void Engine::flushAwake() {
     }
 }
 
-namespace {
+namespace {}  // namespace
+
 template <class F>
-void forEachActive(GameObject& obj, const F& f) {
-    if (!obj.activeSelf() || obj.pendingDestroy()) {
+void Engine::forEachActive(GameObject& obj, const F& f) {
+    if (!obj.mActive || obj.mPendingDestroy) {
         return;
     }
     f(obj);
-    for (auto* c : obj.children()) {
+    for (const auto& c : obj.mChildren) {
         forEachActive(*c, f);
     }
 }
-}  // namespace
 
 void Engine::runStarts() {
     std::vector<uint64_t> pending;
     auto collect = [&](GameObject& o) {
-        for (auto* c : o.components()) {
-            if (!c->mStarted && c->enabled) {
+        for (const auto& c : o.mComponents) {
+            if (!c->mStarted && !c->mDestroyed && c->enabled) {
                 pending.push_back(c->id());
             }
         }
@@ -243,22 +243,23 @@ void Engine::runStarts() {
 }
 
 void Engine::runUpdates(float dt) {
-    std::vector<uint64_t> order;
+    std::vector<Component*> order;
     auto collect = [&](GameObject& o) {
-        for (auto* c : o.components()) {
-            if (c->mStarted && c->enabled) {
-                order.push_back(c->id());
+        for (const auto& c : o.mComponents) {
+            if (c->mStarted && !c->mDestroyed && c->enabled) {
+                order.push_back(c.get());
             }
         }
     };
     forEachActive(*mPersistentRoot, collect);
     forEachActive(*mSceneRoot, collect);
-    for (uint64_t id : order) {
-        auto it = mComponents.find(id);
-        if (it == mComponents.end() || it->second->mDestroyed) {
+    for (Component* component : order) {
+        // Components are destroyed only at the end of the frame, so every
+        // collected pointer is still valid here.
+        if (component->mDestroyed) {
             continue;
         }
-        Component& c = *it->second;
+        Component& c = *component;
         if (c.gameObject().pendingDestroy() || !c.gameObject().activeInHierarchy()) {
             continue;
         }
@@ -359,12 +360,6 @@ void Engine::deliverTap(Vec2 point) {
 }
 
 namespace {
-struct Drawn {
-    int depth;
-    size_t order;
-    GameObject* obj;
-};
-
 int depthOf(const GameObject& o) {
     int d = 0;
     bool any = false;
@@ -377,19 +372,20 @@ int depthOf(const GameObject& o) {
     return d;
 }
 
-std::vector<Drawn> drawOrder(GameObject& persistent, GameObject& scene) {
+}  // namespace
+
+std::vector<Engine::Drawn> Engine::drawOrder() const {
     std::vector<Drawn> out;
     auto collect = [&](GameObject& o) { out.push_back({depthOf(o), out.size(), &o}); };
-    forEachActive(scene, collect);
-    forEachActive(persistent, collect);
+    forEachActive(*mSceneRoot, collect);
+    forEachActive(*mPersistentRoot, collect);
     std::stable_sort(out.begin(), out.end(),
                      [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
     return out;
 }
-}  // namespace
 
 GameObject* Engine::hitTest(Vec2 point) const {
-    const auto order = drawOrder(*mPersistentRoot, *mSceneRoot);
+    const auto order = drawOrder();
     const GameObject* modal = nullptr;
     for (auto it = order.rbegin(); it != order.rend() && modal == nullptr; ++it) {
         if (auto* m = it->obj->getComponent<Modal>(); m != nullptr && m->enabled) {
@@ -411,7 +407,7 @@ GameObject* Engine::hitTest(Vec2 point) const {
 
 void Engine::render(Renderer& renderer) const {
     renderer.beginFrame();
-    for (const auto& d : drawOrder(*mPersistentRoot, *mSceneRoot)) {
+    for (const auto& d : drawOrder()) {
         for (auto* c : d.obj->components()) {
             if (auto* w = dynamic_cast<Widget*>(c); w != nullptr && w->enabled) {
                 w->draw(renderer);

@@ -111,6 +111,14 @@ class Engine {
         uint64_t component;
         std::string method;
     };
+    struct Drawn {
+        int depth;
+        size_t order;
+        GameObject* obj;
+    };
+    template <class F>
+    static void forEachActive(GameObject& obj, const F& f);
+    std::vector<Drawn> drawOrder() const;
     void flushAwake();
     void runStarts();
     void runUpdates(float dt);

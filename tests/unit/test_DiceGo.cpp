@@ -130,7 +130,7 @@ TEST(DiceComparers, CompareGivesTheSignOfTheKeyDifference) {
     }
 }
 
-TEST(DiceComparers, DocumentedComparisons) {
+TEST(DiceComparers, EqualGreaterAndLessExamples) {
     Engine engine;
     EXPECT_EQ(DiceSort::Compare(makeDie(engine, 4), makeDie(engine, 4)), 0);
     EXPECT_EQ(DiceSort::Compare(makeDie(engine, 6), makeDie(engine, 2)), 1);

@@ -68,22 +68,17 @@ TEST(UIGravityParticle, FliesUnderItsVelocityAndAccelerations) {
     };
     // Frames of 0.5 s.
     const Case cases[] = {
-        {"gravity alone, first frame", {0, 0}, 0, 0, 0, 0, {0, -100}, 1, {0, -50}, {0, -25}},
-        {"gravity alone, second frame", {0, 0}, 0, 0, 0, 0, {0, -100}, 2, {0, -100}, {0, -75}},
-        {"zero offset gets only gravity", {0, 0}, 0, 0, 50, 50, {0, -100}, 1, {0, -50}, {0, -25}},
-        {"offset shorter than 1e-5 counts as zero", {1e-6f, 0}, 0, 0, 50, 50, {0, 0}, 1, {0, 0},
-         {1e-6f, 0}},
-        {"tangential on the x axis pushes along +y", {10, 0}, 0, 0, 0, 10, {0, 0}, 1, {0, 5},
-         {10, 2.5f}},
-        {"tangential on the y axis pushes along -x", {0, 10}, 0, 0, 0, 10, {0, 0}, 1, {-5, 0},
-         {-2.5f, 10}},
-        {"radial pushes away from the start", {0, -10}, 0, 0, 10, 0, {0, 0}, 1, {0, -5},
-         {0, -12.5f}},
-        {"negative radial pulls towards the start", {10, 0}, 0, 0, -10, 0, {0, 0}, 1, {-5, 0},
-         {7.5f, 0}},
-        {"speed along the emission angle", {0, 0}, 90, 20, 0, 0, {0, 0}, 1, {0, 20}, {0, 10}},
-        {"speed along a negative angle", {0, 0}, -45, 10, 0, 0, {0, 0}, 1,
-         {7.0710678f, -7.0710678f}, {3.5355339f, -3.5355339f}},
+        {"gravity, frame 1", {0, 0}, 0, 0, 0, 0, {0, -100}, 1, {0, -50}, {0, -25}},
+        {"gravity, frame 2", {0, 0}, 0, 0, 0, 0, {0, -100}, 2, {0, -100}, {0, -75}},
+        {"zero offset: gravity only", {0, 0}, 0, 0, 50, 50, {0, -100}, 1, {0, -50}, {0, -25}},
+        {"offset below 1e-5 is zero", {1e-6f, 0}, 0, 0, 50, 50, {}, 1, {0, 0}, {1e-6f, 0}},
+        {"tangential on +x: along +y", {10, 0}, 0, 0, 0, 10, {}, 1, {0, 5}, {10, 2.5f}},
+        {"tangential on +y: along -x", {0, 10}, 0, 0, 0, 10, {}, 1, {-5, 0}, {-2.5f, 10}},
+        {"radial pushes outwards", {0, -10}, 0, 0, 10, 0, {}, 1, {0, -5}, {0, -12.5f}},
+        {"negative radial pulls in", {10, 0}, 0, 0, -10, 0, {}, 1, {-5, 0}, {7.5f, 0}},
+        {"speed along angle 90", {0, 0}, 90, 20, 0, 0, {}, 1, {0, 20}, {0, 10}},
+        {"speed along angle 180", {0, 0}, 180, 10, 0, 0, {}, 1, {-10, 0}, {-5, 0}},
+        {"speed along angle -90", {0, 0}, -90, 10, 0, 0, {}, 1, {0, -10}, {0, -5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,9 +109,9 @@ TEST(UIGravityParticle, RotationCanFollowTheDirectionOfMotion) {
         float rotationAtBirth;
     };
     const Case cases[] = {
-        {45, 10, true, -45},  {135, 10, true, -135}, {-90, 10, true, 90},
-        {45, -10, true, 135},  // a negative speed flies the other way
-        {45, 10, false, 30},   // the drawn start rotation
+        {45, 10, true, -45}, {135, 10, true, -135},
+        {-90, 10, true, 90}, {45, -10, true, 135},  // a negative speed flies the other way
+        {45, 10, false, 30},                        // the drawn start rotation
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("angle " + std::to_string(c.angle) + " speed " + std::to_string(c.speed));
@@ -145,16 +140,15 @@ TEST(UIRadiusParticle, CirclesItsStartPositionOnAChangingRadius) {
     };
     // Frames of 0.5 s.
     const Case cases[] = {
-        {"stands opposite angle 0", 10, -1, 10, 0, 0, 1, 0, 10, {-10, 0}},
+        {"opposite angle 0", 10, -1, 10, 0, 0, 1, 0, 10, {-10, 0}},
         {"finish -1 keeps the radius", 10, -1, 10, 0, 0, 4, 0, 10, {-10, 0}},
         {"start angle 90", 10, -1, 10, 90, 0, 1, kPi / 2, 10, {0, -10}},
-        {"180 per second: a quarter circle in half a second", 10, -1, 10, 0, 180, 1, kPi / 2, 10,
-         {0, -10}},
-        {"180 per second: half a circle in a second", 10, -1, 10, 0, 180, 2, kPi, 10, {10, 0}},
-        {"shrinks towards finish radius 0", 10, 0, 2, 0, 0, 2, 0, 5, {-5, 0}},
-        {"grows towards a larger finish radius", 10, 30, 2, 0, 0, 2, 0, 20, {-20, 0}},
-        {"a negative finish radius passes through 0 to the other side", 10, -10, 2, 0, 0, 3, 0,
-         -5, {5, 0}},
+        {"180/s: quarter circle in 0.5 s", 10, -1, 10, 0, 180, 1, kPi / 2, 10, {0, -10}},
+        {"180/s: half circle in 1 s", 10, -1, 10, 0, 180, 2, kPi, 10, {10, 0}},
+        {"shrinks towards finish 0", 10, 0, 2, 0, 0, 2, 0, 5, {-5, 0}},
+        {"grows towards finish 30", 10, 30, 2, 0, 0, 2, 0, 20, {-20, 0}},
+        // A finish radius below 0 (other than -1): through 0 to the other side.
+        {"finish -10 crosses over", 10, -10, 2, 0, 0, 3, 0, -5, {5, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +226,8 @@ void expectCommonDraws(const UIParticle& p, const UIParticleSystem& ps, Random& 
         EXPECT_FLOAT_EQ(p.DeltaSize, (fin - size) / ttl);
     }
     const float rotation = next(ps.RotationStart, ps.RotationStartVariance);
-    EXPECT_FLOAT_EQ(p.DeltaRotation, (next(ps.RotationEnd, ps.RotationEndVariance) - rotation) / ttl);
+    EXPECT_FLOAT_EQ(p.DeltaRotation,
+                    (next(ps.RotationEnd, ps.RotationEndVariance) - rotation) / ttl);
     if (const auto* g = dynamic_cast<const UIGravityParticle*>(&p); !(g && ps.RotationIsDir)) {
         EXPECT_FLOAT_EQ(p.Rotation, rotation);
     }

@@ -231,7 +231,7 @@ TEST(UIParticleSystem, ResetSystemClearsLiveParticlesAtOnceAndStartsOver) {
 
 // Restarts an emitter from inside a frame, as a scene trigger would.
 class Restarter : public Cloneable<Restarter> {
-public:
+  public:
     UIParticleSystem* target = nullptr;
     bool armed = false;
     void update(float) override {
@@ -282,7 +282,8 @@ TEST(UIParticleSystem, FirstParticleIsANewSpriteOfTheEmitterKind) {
         GameObject& obj = p->gameObject();
         EXPECT_EQ(obj.parent(), &rig.emitterObj);
         EXPECT_EQ(obj.localPosition(), (Vec3{0, 0, 0}));
-        EXPECT_EQ(c.kind == UIParticleMode::Gravity, dynamic_cast<UIGravityParticle*>(p) != nullptr);
+        EXPECT_EQ(c.kind == UIParticleMode::Gravity,
+                  dynamic_cast<UIGravityParticle*>(p) != nullptr);
         EXPECT_EQ(c.kind == UIParticleMode::Radius, dynamic_cast<UIRadiusParticle*>(p) != nullptr);
         auto* sprite = obj.getComponent<Sprite>();
         ASSERT_NE(sprite, nullptr);

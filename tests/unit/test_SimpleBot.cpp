@@ -1,0 +1,75 @@
+// Whole games played by the rule-of-thumb bot: every game reaches its verdict
+// after ten banks, the final score is what the banks added up to, and a seed
+// replays exactly.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "automation/SimpleBot.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/MemoryPreferenceStore.h"
+#include "scenes/Scenes.h"
+#include "services/PreferenceManager.h"
+#include "table/GameScene.h"
+
+namespace rb {
+namespace {
+
+struct BotGame {
+    SimpleBotResult result;
+    std::vector<std::string> log;
+    int round = 0;
+    bool endDialog = false;
+};
+
+BotGame play(uint64_t seed, int bankAt) {
+    MemoryPreferenceStore store;
+    PreferenceManager::bind(&store);
+    LogCapture log;
+    BotGame game;
+    {
+        Engine engine(seed);
+        registerScenes(engine);
+        game.result = playSimpleBotGame(engine, bankAt);
+        auto* table = engine.findAny("GameController")->getComponent<GameScene>();
+        game.round = table->round();
+        game.endDialog = table->isShowingEndDlg();
+    }
+    game.log = log.lines();
+    PreferenceManager::bind(nullptr);
+    return game;
+}
+
+TEST(SimpleBot, EveryGameEndsAfterTenBanksWithTheBankedScore) {
+    const std::regex bankLine("Score: (-?[0-9]+) FarkleCount: ([0-9]+)");
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        for (int bankAt : {300, 1000}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " bank at " + std::to_string(bankAt));
+            const BotGame game = play(seed, bankAt);
+            EXPECT_TRUE(game.endDialog);
+            EXPECT_EQ(game.round, 10);
+            int banks = 0, total = 0;
+            for (const auto& line : game.log) {
+                std::smatch m;
+                if (std::regex_match(line, m, bankLine)) {
+                    ++banks;
+                    const int sum = std::stoi(m[1]);
+                    total += sum == 0 && std::stoi(m[2]) == 3 ? -500 : sum;
+                }
+            }
+            EXPECT_EQ(banks, 10);
+            EXPECT_EQ(game.result.finalScore, total);
+        }
+    }
+}
+
+TEST(SimpleBot, SameSeedReplaysTheSameGame) {
+    const BotGame a = play(77, 300);
+    const BotGame b = play(77, 300);
+    EXPECT_EQ(a.result.finalScore, b.result.finalScore);
+    EXPECT_EQ(a.log, b.log);
+}
+
+}  // namespace
+}  // namespace rb
