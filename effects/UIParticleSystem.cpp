@@ -21,6 +21,12 @@ void UIParticleSystem::ResetSystem() {
     IsPlaying = true;
 }
 
+void UIParticleSystem::onDestroy() {
+    for (UIParticle* particle : std::exchange(Particles, {})) {
+        engine().destroy(particle->gameObject());
+    }
+}
+
 void UIParticleSystem::StopSystem() {
     IsPlaying = false;
 }

@@ -27,6 +27,8 @@ class UIParticleSystem : public Cloneable<UIParticleSystem, Widget> {
   public:
     // Destroys every live particle at once and starts emitting from the beginning.
     void ResetSystem();
+    // The live particles go with the emitter, so none is left pointing at it.
+    void onDestroy() override;
     // Stops emitting; live particles live out their time.
     void StopSystem();
     // Makes one particle of the emitter's kind, or returns null when the emitter

@@ -17,10 +17,12 @@ GameObject::GameObject(Engine& engine, std::string name)
     : mEngine(engine), mId(engine.registerObject(*this)), mName(std::move(name)) {}
 
 GameObject::~GameObject() {
-    mChildren.clear();
+    // Components hear of their end while their children still exist, and are
+    // freed only after the children, which may refer to them.
     for (auto& c : mComponents) {
         mEngine.unregisterComponent(*c);
     }
+    mChildren.clear();
     mComponents.clear();
     mEngine.unregisterObject(*this);
 }

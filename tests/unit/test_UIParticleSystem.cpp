@@ -525,3 +525,29 @@ TEST(UIParticle, RandomDrawStaysWithinTheVariance) {
 
 }  // namespace
 }  // namespace rb
+
+namespace rb {
+namespace {
+
+// Destroying the emitter component alone used to leave its particles pointing
+// at freed memory on their next frame.
+TEST(UIParticleSystemLifetime, DestroyingTheEmitterComponentTakesItsParticles) {
+    Engine engine(3);
+    GameObject& obj = engine.createObject("emitter");
+    auto& ps = obj.addComponent<UIParticleSystem>();
+    ps.MaxParticles = 10;
+    ps.EmissionRate = 60;
+    ps.Duration = -1;
+    ps.ParticleLifespan = 5;
+    ps.StartParticleSize = 1;
+    ps.FinishParticleSize = -1;
+    ps.ResetSystem();
+    engine.runFor(0.2);
+    ASSERT_GT(obj.childCount(), 0u);
+    engine.destroy(ps);
+    engine.runFor(0.2);
+    EXPECT_EQ(obj.childCount(), 0u);
+}
+
+}  // namespace
+}  // namespace rb
