@@ -11,7 +11,7 @@ namespace {
 
 // A component that records what reaches it.
 class Probe : public Cloneable<Probe> {
-public:
+  public:
     std::vector<std::string> events;
     GameObject* lastArg = nullptr;
     void awake() override { events.push_back("awake"); }
@@ -28,8 +28,8 @@ public:
         lastArg = &o;
     }
     const HandlerTable& handlers() const override {
-        static const HandlerTable table("Probe",
-                                        {handler("ping", &Probe::ping), handler("take", &Probe::take)});
+        static const HandlerTable table(
+            "Probe", {handler("ping", &Probe::ping), handler("take", &Probe::take)});
         return table;
     }
     int frames = 0;
@@ -75,8 +75,9 @@ TEST(Engine, UnknownNamesFailLoudly) {
     auto& tap = e.createObject("b").addComponent<TapMessage>();
     tap.setMethod("tkae");
     EXPECT_THROW(tap.setTarget(p.gameObject()), NameError);
-    EXPECT_THROW(HandlerTable("Twice", {handler("ping", &Probe::ping), handler("ping", &Probe::ping)}),
-                 NameError);
+    EXPECT_THROW(
+        HandlerTable("Twice", {handler("ping", &Probe::ping), handler("ping", &Probe::ping)}),
+        NameError);
 }
 
 TEST(Engine, UnknownNameIsOneLogLineWhenNotStrict) {
@@ -132,7 +133,8 @@ TEST(Engine, TweenCompletionSendsMessageWithArgument) {
     Engine e;
     auto& p = e.createObject("a").addComponent<Probe>();
     auto& o = e.createObject("o");
-    e.tweens().moveTo(o, {10, 0, 0}, 0.3f, Ease::OutCubic, {p.gameObject().id(), "take", o.id(), true});
+    e.tweens().moveTo(o, {10, 0, 0}, 0.3f, Ease::OutCubic,
+                      {p.gameObject().id(), "take", o.id(), true});
     e.runFor(0.25);
     EXPECT_EQ(p.lastArg, nullptr);
     e.runFor(0.1);
