@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,7 @@ class GameScene : public NotCloneable<GameScene> {
     bool isShowingQuitDlg() const { return mIsShowingQuitDlg; }
     bool isShowingEndDlg() const { return mIsShowingEndDlg; }
     // True while a set-aside die is still flying into the grid.
-    bool diceInFlight() const { return mDiceInFlight > 0; }
+    bool diceInFlight() const { return !mDiceInFlight.empty(); }
     // True from a farkle or six-dice bonus until its scheduled bank.
     bool bankPending() const { return mBankPending; }
 
@@ -120,6 +121,7 @@ class GameScene : public NotCloneable<GameScene> {
     void updateFarkle();
     void enableFarkle();
     void onScheduledCollectPoints();
+    void onScheduledHideInfoText();
     void bank();
 
     // Dice.
@@ -192,9 +194,14 @@ class GameScene : public NotCloneable<GameScene> {
     // Guards against taps that would break the turn (see onCupTap and
     // onCollectPoints): dice flying into the grid, a throw between the cup
     // tap and the landing, a bank scheduled by a farkle or the bonus.
-    int mDiceInFlight = 0;
+    std::set<ObjectId> mDiceInFlight;
     bool mThrowInProgress = false;
     bool mBankPending = false;
+    // Scheduled banks still to come whose round a manual bank already took.
+    int mStaleScheduledBanks = 0;
+    // Likewise the bonus text's scheduled hide, which would clear the text of
+    // a later bonus early.
+    int mStaleInfoHides = 0;
 };
 
 }  // namespace rb

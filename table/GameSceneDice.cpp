@@ -99,7 +99,8 @@ void GameScene::moveDice(GameObject& go, GameObject& target) {
 
 void GameScene::enableDice(bool val) {
     for (GameObject* die : mDiceOnBoard) {
-        setTappable(die, val);
+        // A die on its way to the grid stays untappable until it arrives.
+        setTappable(die, val && !mDiceInFlight.contains(die->id()));
     }
 }
 
@@ -112,10 +113,13 @@ void GameScene::disableRowDices() {
 }
 
 void GameScene::onDiceTap(GameObject& go) {
+    if (mDiceInFlight.contains(go.id())) {
+        return;  // already on its way
+    }
     enableDice(false);
     playSfx(3);
     GameObject& cell = *mFarkleGrid->cells().at(static_cast<size_t>(mFarkleGridIndex));
-    ++mDiceInFlight;
+    mDiceInFlight.insert(go.id());
     engine().tweens().moveTo(go, cell.worldPosition(), kFlightSeconds, Ease::OutCubic,
                              {gameObject().id(), "onDiceMoveToGridComplete", go.id(), false});
     engine().tweens().rotateTo(go, cell.localEuler(), kTurnSeconds);
@@ -123,7 +127,7 @@ void GameScene::onDiceTap(GameObject& go) {
 }
 
 void GameScene::onDiceMoveToGridComplete(GameObject& dice) {
-    mDiceInFlight = std::max(0, mDiceInFlight - 1);
+    mDiceInFlight.erase(dice.id());
     enableDice(true);
     if (auto* tap = dice.getComponent<TapMessage>()) {
         tap->setMethod("onFarkleDiceTap");

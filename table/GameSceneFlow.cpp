@@ -30,7 +30,7 @@ const HandlerTable& GameScene::handlers() const {
                                   scene.onScheduledCollectPoints();
                               }
                           }},
-                         handler("hideInfoText", &GameScene::hideInfoText),
+                         handler("hideInfoText", &GameScene::onScheduledHideInfoText),
                          handler("onDiceTap", &GameScene::onDiceTap),
                          handler("onFarkleDiceTap", &GameScene::onFarkleDiceTap),
                          handler("onDiceMoveToGridComplete", &GameScene::onDiceMoveToGridComplete),
@@ -64,7 +64,7 @@ void GameScene::start() {
 void GameScene::onCupTap() {
     // No throw starts while a die flies into the grid, while a throw or a
     // scheduled bank is under way, or once the game is over.
-    if (mDiceInFlight > 0 || mThrowInProgress || mBankPending || mRound >= 10) {
+    if (!mDiceInFlight.empty() || mThrowInProgress || mBankPending || mRound >= 10) {
         return;
     }
     if (canThrowDiceAgain()) {
@@ -187,18 +187,34 @@ void GameScene::onCollectPoints() {
     if (mCollectBtn != nullptr && !mCollectBtn->activeSelf()) {
         return;
     }
-    if (mDiceInFlight > 0 || mThrowInProgress) {
+    if (!mDiceInFlight.empty() || mThrowInProgress) {
         return;
+    }
+    if (mBankPending) {
+        // Banked by hand during the bonus pause: the bank scheduled for this
+        // round must not bank the next one.
+        ++mStaleScheduledBanks;
+        ++mStaleInfoHides;
     }
     bank();
 }
 
 void GameScene::onScheduledCollectPoints() {
-    // A manual bank during the bonus pause already banked this round.
-    if (!mBankPending) {
+    // Scheduled banks arrive in the order they were scheduled, so the stale
+    // ones come before the one that is due.
+    if (mStaleScheduledBanks > 0) {
+        --mStaleScheduledBanks;
         return;
     }
     bank();
+}
+
+void GameScene::onScheduledHideInfoText() {
+    if (mStaleInfoHides > 0) {
+        --mStaleInfoHides;
+        return;
+    }
+    hideInfoText();
 }
 
 void GameScene::bank() {
