@@ -1,4 +1,5 @@
 // Rollbank's entry point: picks a back end and starts the first scene.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,13 @@
 #include "scenes/Scenes.h"
 #include "services/PreferenceManager.h"
 
+#ifdef ROLLBANK_HAVE_SDL
+#include "engine/sdl/DesktopWindow.h"
+#include "engine/sdl/KeyboardPlay.h"
+#include "engine/sdl/Screenshot.h"
+#include "engine/sdl/SdlAudio.h"
+#endif
+
 #ifndef ROLLBANK_VERSION
 #define ROLLBANK_VERSION "dev"
 #endif
@@ -23,13 +31,21 @@ namespace {
 
 constexpr const char* kUsage = R"(Usage: rollbank [options]
 
+Without options the game opens in a window.
+
 Options:
   --headless           run without a window on the fixed 60 Hz clock
-  --script FILE        with --headless: run the commands in FILE ("-" reads
-                       standard input), one per line
+  --script FILE        run the commands in FILE ("-" reads standard input),
+                       one per line; with --headless or --screenshot the run
+                       ends with the script, in a window play goes on after it
   --seed N             seed of the random source (default 1)
   --prefs PATH         preference store file (default:
                        $XDG_DATA_HOME/rollbank/prefs.sqlite3)
+  --screenshot FILE    run the script (if any) headless, then write the last
+                       frame as a PNG picture; needs no display
+  --size WxH           window size, or screenshot size (default 720x1280)
+  --timing             log the time to the first frame, frame times and the
+                       peak memory (window)
   --help               show this text
   --version            show the version
 
@@ -48,6 +64,9 @@ struct Options {
     std::optional<std::string> script;
     uint64_t seed = 1;
     std::optional<std::string> prefs;
+    std::optional<std::string> screenshot;
+    int width = 0, height = 0;
+    bool timing = false;
 };
 
 int usageError(const std::string& message) {
@@ -55,9 +74,33 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+// "WxH" with both sides from 16 to 8192 pixels.
+bool parseSize(const std::string& v, int& w, int& h) {
+    const size_t x = v.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    const long pw = std::strtol(v.c_str(), &end, 10);
+    if (end != v.c_str() + x) {
+        return false;
+    }
+    const long ph = std::strtol(v.c_str() + x + 1, &end, 10);
+    if (*end != '\0' || x + 1 == v.size()) {
+        return false;
+    }
+    if (pw < 16 || ph < 16 || pw > 8192 || ph > 8192) {
+        return false;
+    }
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     Options opt;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -71,6 +114,10 @@ int main(int argc, char** argv) {
         std::string v;
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
+#ifdef ROLLBANK_HAVE_SDL
+            std::cout << "\nKeys in the window:\n" << rb::sdl::kKeyHelp;
+            std::cout << "A mouse click or a touch is a tap.\n";
+#endif
             return 0;
         } else if (arg == "--version") {
             std::cout << "rollbank " << ROLLBANK_VERSION << "\n";
@@ -98,10 +145,26 @@ int main(int argc, char** argv) {
                 return usageError("--prefs needs a path");
             }
             opt.prefs = v;
+        } else if (arg == "--screenshot") {
+            if (!value(v) || v.empty()) {
+                return usageError("--screenshot needs a file");
+            }
+            opt.screenshot = v;
+        } else if (arg == "--size") {
+            if (!value(v) || !parseSize(v, opt.width, opt.height)) {
+                return usageError("--size needs WIDTHxHEIGHT in pixels, e.g. 720x1280");
+            }
+        } else if (arg == "--timing") {
+            opt.timing = true;
         } else {
             return usageError("unknown option '" + std::string(arg) + "'");
         }
     }
+#ifndef ROLLBANK_HAVE_SDL
+    if (opt.screenshot) {
+        return usageError("this build has no drawing back end; --screenshot is not available");
+    }
+#endif
 
     auto store = rb::SqlitePreferenceStore::open(opt.prefs ? std::filesystem::path(*opt.prefs)
                                                            : rb::defaultPreferencePath());
@@ -124,10 +187,60 @@ int main(int argc, char** argv) {
             }
             in = &file;
         }
+#ifdef ROLLBANK_HAVE_SDL
+        if (opt.screenshot) {
+            engine.loadScene(0);
+            if (opt.script) {
+                rb::ScriptRunner runner(engine, std::cout);
+                status = runner.runStream(*in, std::cerr);
+            }
+            if (status == 0) {
+                const std::string error =
+                    rb::sdl::writeScreenshot(engine, *opt.screenshot, opt.width > 0 ? opt.width : 720,
+                                             opt.height > 0 ? opt.height : 1280);
+                if (!error.empty()) {
+                    std::cerr << "rollbank: " << error << "\n";
+                    status = 1;
+                }
+            }
+            rb::PreferenceManager::bind(nullptr);
+            return status;
+        }
+        if (!opt.headless) {
+            rb::sdl::WindowOptions wo;
+            wo.width = opt.width;
+            wo.height = opt.height;
+            wo.timing = opt.timing;
+            wo.started = started;
+            std::string error;
+            if (auto window = rb::sdl::DesktopWindow::open(wo, error)) {
+                std::unique_ptr<rb::sdl::SdlAudio> audio = rb::sdl::SdlAudio::open();
+                if (audio) {
+                    audio->preload(rb::effectClips());
+                    engine.setAudio(audio.get());
+                }
+                engine.loadScene(0);
+                if (opt.script) {
+                    rb::ScriptRunner runner(engine, std::cout);
+                    status = runner.runStream(*in, std::cerr);
+                }
+                if (status == 0 && !engine.quitRequested()) {
+                    window->run(engine);
+                }
+                engine.setAudio(&silence);
+                window.reset();
+                rb::PreferenceManager::bind(nullptr);
+                return status;
+            }
+            std::cerr << "rollbank: " << error << "; playing headless. Type commands (see --help),"
+                      << " e.g. 'tap play', 'tap cup', 'wait 1', 'state'.\n";
+        }
+#else
         if (!opt.headless) {
             std::cerr << "rollbank: this build has no window yet; playing headless. Type commands"
                          " (see --help), e.g. 'tap play', 'tap cup', 'wait 1', 'state'.\n";
         }
+#endif
         engine.loadScene(0);
         rb::ScriptRunner runner(engine, std::cout);
         status = runner.runStream(*in, std::cerr);

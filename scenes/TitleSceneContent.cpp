@@ -1,9 +1,11 @@
 // The title scene: the app's first scene. It also holds the sound manager and
 // the ad manager, which survive every later scene load.
 #include "engine/Audio.h"
+#include "scenes/RulesScreen.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "services/AdHelper.h"
+#include "services/SimulatedAdNetworks.h"
 #include "services/SoundManager.h"
 #include "services/TitleScene.h"
 
@@ -28,11 +30,20 @@ void buildTitleScene(Engine& engine) {
     }
     kit::button(root, "PlayButton", "Ui/Button", "PLAY", {0, -160}, 320, 110, 20, controllerObj,
                 "onPlay");
+    addRulesScreen(root);
 
     GameObject& soundMgr = engine.createObject("SoundMgr");
     soundMgr.addComponent<AudioSource>();
     soundMgr.addComponent<SoundManager>().mSFX = effectClips();
-    engine.createObject("AdHelper").addComponent<AdHelper>();
+    // The ad manager with our house-ad stand-ins for the two networks.
+    GameObject& adsObj = engine.createObject("AdHelper");
+    adsObj.addComponent<SimulatedPrimaryAdNetwork>();
+    adsObj.addComponent<SimulatedSecondaryAdNetwork>();
+    auto& ads = adsObj.addComponent<AdHelper>();
+    ads.mSecondaryAndroidID = "rollbank-house";
+    ads.mAndroidBannerID = "rollbank-banner";
+    ads.mAndroidInterstitialID = "rollbank-interstitial";
+    ads.useTestAds = true;
 }
 
 void registerScenes(Engine& engine) {

@@ -86,6 +86,9 @@ Attempt sqliteFailure(sqlite3* db, int rc) {
             return failed(Problem::Locked, "is locked by another program");
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
+        // Only what the file holds makes our own statements fail with a plain error, such as a
+        // schema format this SQLite cannot read ("unsupported file format").
+        case SQLITE_ERROR:
             return failed(Problem::Damaged, "is damaged (" + message + ")");
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:

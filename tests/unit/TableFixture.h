@@ -5,6 +5,7 @@
 // commands, so every tap goes through hit testing) and read what is on screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,16 +48,7 @@ struct DieView {
 
 class TableTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        PreferenceManager::bind(&mStore);
-        OneShotPlayer::reset();
-        QueuedFaces::clear();
-        mEngine = std::make_unique<Engine>(seed());
-        mEngine->setAudio(&mAudio);
-        registerScenes(*mEngine);
-        mEngine->loadScene(0);
-        mRunner = std::make_unique<ScriptRunner>(*mEngine, mOut);
-    }
+    void SetUp() override { restart(seed()); }
 
     void TearDown() override {
         mRunner.reset();
@@ -64,6 +56,24 @@ class TableTest : public ::testing::Test {
         QueuedFaces::clear();
         OneShotPlayer::reset();
         PreferenceManager::bind(nullptr);
+    }
+
+    // A new run of the app from its title scene, with a fresh preference
+    // store, audio record and log.
+    void restart(uint64_t newSeed) {
+        mRunner.reset();
+        mEngine.reset();  // its single instances (sound, ads) go with it
+        QueuedFaces::clear();
+        OneShotPlayer::reset();
+        mStore.deleteAll();
+        PreferenceManager::bind(&mStore);
+        mAudio.clear();
+        mLog.clear();
+        mEngine = std::make_unique<Engine>(newSeed);
+        mEngine->setAudio(&mAudio);
+        registerScenes(*mEngine);
+        mEngine->loadScene(0);
+        mRunner = std::make_unique<ScriptRunner>(*mEngine, mOut);
     }
 
     virtual uint64_t seed() const { return 7; }
@@ -112,11 +122,12 @@ class TableTest : public ::testing::Test {
     void tapCup() { run("tap cup"); }
 
     // A throw with the given faces, one per die that will be thrown, and time
-    // for the shake, the landing and the flight onto the board.
+    // for the shake (0.6 s), the pause before the dice are sent (0.2 s) and
+    // their flight onto the board (0.3 s).
     void throwDice(const std::vector<int>& faces) {
         queue(faces);
         run("tap cup");
-        wait(1);
+        wait(1.2);
         EXPECT_EQ(boardFaces(), faces) << "the thrown dice do not show the queued faces";
     }
 

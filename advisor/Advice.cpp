@@ -1,0 +1,170 @@
+#include "advisor/Advice.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "advisor/GameRules.h"
+#include "advisor/ThrowModel.h"
+
+namespace rb::advisor {
+namespace {
+
+// Values this close are the same value: the solve's rounding, not play.
+constexpr double kTie = 1e-9;
+
+std::vector<RoundValues> roundsOf(const Solution& solution, const GameSituation& game) {
+    std::vector<RoundValues> out;
+    for (Goal g : kGoals) {
+        if (solution.has(g)) {
+            out.push_back(solution.round(g, game));
+        }
+    }
+    return out;
+}
+
+template <typename F>
+GoalValues valuesBy(const Solution& solution, const std::vector<RoundValues>& rounds, F&& f) {
+    GoalValues out;
+    size_t next = 0;
+    for (Goal g : kGoals) {
+        if (solution.has(g)) {
+            out[goalIndex(g)] = f(rounds[next++]);
+        }
+    }
+    return out;
+}
+
+// Whether `a` is a better choice than `b` under goal `g`.
+bool better(const Alternative& a, const Alternative& b, Goal g) {
+    const double va = *a.values[goalIndex(g)];
+    const double vb = *b.values[goalIndex(g)];
+    if (va > vb + kTie || va < vb - kTie) {
+        return va > vb;
+    }
+    const auto& avgA = a.values[goalIndex(Goal::BestAverage)];
+    const auto& avgB = b.values[goalIndex(Goal::BestAverage)];
+    if (g != Goal::BestAverage && avgA && avgB && std::abs(*avgA - *avgB) > kTie) {
+        return *avgA > *avgB;
+    }
+    const bool bankA = a.move != Move::SetAsideAndThrow;
+    const bool bankB = b.move != Move::SetAsideAndThrow;
+    return bankA && !bankB;
+}
+
+}  // namespace
+
+void checkThrow(const Situation& situation, const Faces& thrown) {
+    checkSituation(situation.game);
+    if (situation.total < 0 || situation.total % kPointStep != 0) {
+        throw std::invalid_argument("a round total is a multiple of 50 from 0 up, not " +
+                                    std::to_string(situation.total));
+    }
+    const int n = thrown.size();
+    if (n < 1 || n > kDiceCount) {
+        throw std::invalid_argument("a throw is of 1 to 6 dice, not " + std::to_string(n));
+    }
+    if (situation.total == 0 && n != kDiceCount) {
+        throw std::invalid_argument(
+            "with a round total of 0 the throw is the round's first, of six dice");
+    }
+}
+
+double farkleChance(int dice) {
+    if (dice < 1 || dice > kDiceCount) {
+        throw std::invalid_argument("a throw is of 1 to 6 dice, not " + std::to_string(dice));
+    }
+    return ThrowModel::get().byDice[static_cast<size_t>(dice)].farkle;
+}
+
+ThrowAdvice adviseThrow(const Solution& solution, const Situation& situation,
+                        const Faces& thrown) {
+    checkThrow(situation, thrown);
+    const std::vector<RoundValues> rounds = roundsOf(solution, situation.game);
+    ThrowAdvice advice;
+    const int total = situation.total;
+    if (!holdsScoringDie(thrown)) {
+        if (thrown.size() == kDiceCount) {
+            advice.result = ThrowResult::SixDiceBonus;
+            advice.outcome =
+                valuesBy(solution, rounds, [&](const RoundValues& r) { return r.sixDiceBonus(total); });
+        } else {
+            advice.result = ThrowResult::Farkle;
+            advice.outcome =
+                valuesBy(solution, rounds, [](const RoundValues& r) { return r.farkle(); });
+        }
+        return advice;
+    }
+    for (const PlayableRow& row : playableRows(thrown)) {
+        const int after = total + row.value;
+        const int next = diceToThrowAfter(row.diceLeft);
+        Alternative thr{Move::SetAsideAndThrow, row.row, row.value, after, next, {}};
+        thr.values =
+            valuesBy(solution, rounds, [&](const RoundValues& r) { return r.throwOn(after, next); });
+        advice.alternatives.push_back(thr);
+        if (after >= kBankMinimum) {
+            Alternative bank{Move::SetAsideAndBank, row.row, row.value, after, 0, {}};
+            bank.values =
+                valuesBy(solution, rounds, [&](const RoundValues& r) { return r.bank(after); });
+            advice.alternatives.push_back(bank);
+        }
+    }
+    if (total >= kBankMinimum) {
+        Alternative earlier{Move::BankEarlierRows, Faces{}, 0, total, 0, {}};
+        earlier.values =
+            valuesBy(solution, rounds, [&](const RoundValues& r) { return r.bank(total); });
+        advice.alternatives.push_back(earlier);
+    }
+    for (Goal g : kGoals) {
+        if (!solution.has(g)) {
+            continue;
+        }
+        size_t best = 0;
+        for (size_t i = 1; i < advice.alternatives.size(); ++i) {
+            if (better(advice.alternatives[i], advice.alternatives[best], g)) {
+                best = i;
+            }
+        }
+        advice.best[goalIndex(g)] = best;
+    }
+    return advice;
+}
+
+StandingAdvice adviseStanding(const Solution& solution, const Situation& situation, int dice) {
+    checkSituation(situation.game);
+    const std::vector<RoundValues> rounds = roundsOf(solution, situation.game);
+    StandingAdvice out;
+    out.farkleChance = farkleChance(dice);
+    out.throwValue = valuesBy(solution, rounds,
+                              [&](const RoundValues& r) { return r.throwOn(situation.total, dice); });
+    if (situation.total >= kBankMinimum) {
+        out.bankValue = valuesBy(solution, rounds,
+                                 [&](const RoundValues& r) { return r.bank(situation.total); });
+    }
+    return out;
+}
+
+std::optional<Hint> hint(const Solution& solution, Goal goal, const Situation& situation,
+                         const Faces& thrown) {
+    const ThrowAdvice advice = adviseThrow(solution, situation, thrown);
+    if (advice.result != ThrowResult::Scoring || !advice.best[goalIndex(goal)]) {
+        return std::nullopt;
+    }
+    const Alternative& best = advice.alternatives[*advice.best[goalIndex(goal)]];
+    const RoundValues values = solution.round(goal, situation.game);
+    Hint h;
+    h.move = best.move;
+    h.setAside = best.row;
+    h.total = best.total;
+    if (best.move != Move::BankEarlierRows) {
+        h.nextDice = diceToThrowAfter(thrown.size() - best.row.size());
+        h.farkleChance = farkleChance(h.nextDice);
+        h.throwValue = values.throwOn(h.total, h.nextDice);
+    }
+    if (h.total >= kBankMinimum) {
+        h.bankValue = values.bank(h.total);
+    }
+    return h;
+}
+
+}  // namespace rb::advisor

@@ -1,0 +1,378 @@
+#include "advisor/AdviseCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+
+#include "advisor/Advice.h"
+#include "advisor/GameRules.h"
+#include "advisor/Solver.h"
+
+namespace rb::advisor {
+namespace {
+
+constexpr const char* kHelp = R"(Usage: rollbank advise --round R --score S --farkles F --total T
+                      (--throw "FACES" [--row "FACES"] | --dice N) [--threads N]
+
+Tells the best choice at one moment of a game, and the value of every
+alternative, under two policies: the highest expected final game score
+("average"), and the highest chance of reaching each verdict of the end
+dialog (more than 3000, more than 6000, 10000 or more). Values assume the best
+play from then on under the same policy.
+
+The moment:
+  --round R       the round being played, 1 to 10 (the state's "round" + 1)
+  --score S       the game score before this round (the state's "gameScore")
+  --farkles F     farkles since the last positive bank or six-dice bonus, 0 to
+                  2 (the state's "farkleCount")
+  --total T       the round total of the rows set aside in the round's
+                  earlier throws, without the dice of the latest throw; 0 on
+                  the round's first throw. After a board emptied with every
+                  die counting, the rows before it count here too.
+  --throw FACES   the dice of the latest throw still on the board, e.g.
+                  "1 5 5 2 3 6" (digits 1 to 6; spaces or commas optional)
+  --row FACES     the dice of the latest throw already set aside in the
+                  current row (default: none). The throw is --throw and --row
+                  together; any of its dice may still be set aside or taken
+                  back, so the advice is the same, said as what to change.
+  --dice N        instead of --throw: before throwing N dice (6 after an
+                  emptied board), whether to throw or to bank T
+
+Other options:
+  --threads N     threads for the solve (default: every core)
+  --help          show this text
+
+Every score is a multiple of 50. The exit status is 0, or 2 when the options
+are wrong or describe a moment that cannot occur.
+)";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    std::optional<int> round, score, farkles, total, dice;
+    std::optional<Faces> board;
+    Faces row;
+    unsigned threads = 0;
+};
+
+int parseNumber(std::string_view option, std::string_view text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        throw UsageError(std::string(option) + " needs a whole number, not '" +
+                         std::string(text) + "'");
+    }
+    return value;
+}
+
+Faces parseDice(std::string_view option, std::string_view text) {
+    std::optional<Faces> faces = parseFaces(text);
+    if (!faces) {
+        throw UsageError(std::string(option) + " needs up to six faces 1 to 6, not '" +
+                         std::string(text) + "'");
+    }
+    return *faces;
+}
+
+Options parseOptions(const std::vector<std::string>& args, bool& help) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return o;
+        }
+        if (i + 1 >= args.size()) {
+            throw UsageError(arg.starts_with("--") ? std::string(arg) + " needs a value"
+                                                   : "unknown argument '" + std::string(arg) + "'");
+        }
+        const std::string_view value = args[++i];
+        if (arg == "--round") {
+            o.round = parseNumber(arg, value);
+        } else if (arg == "--score") {
+            o.score = parseNumber(arg, value);
+        } else if (arg == "--farkles") {
+            o.farkles = parseNumber(arg, value);
+        } else if (arg == "--total") {
+            o.total = parseNumber(arg, value);
+        } else if (arg == "--dice") {
+            o.dice = parseNumber(arg, value);
+        } else if (arg == "--throw") {
+            o.board = parseDice(arg, value);
+        } else if (arg == "--row") {
+            o.row = parseDice(arg, value);
+        } else if (arg == "--threads") {
+            const int n = parseNumber(arg, value);
+            if (n < 1) {
+                throw UsageError("--threads needs a number from 1 up");
+            }
+            o.threads = static_cast<unsigned>(n);
+        } else {
+            throw UsageError("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    for (const auto& [name, given] :
+         {std::pair{"--round", o.round.has_value()}, std::pair{"--score", o.score.has_value()},
+          std::pair{"--farkles", o.farkles.has_value()},
+          std::pair{"--total", o.total.has_value()}}) {
+        if (!given) {
+            throw UsageError(std::string(name) + " is required");
+        }
+    }
+    if (o.board.has_value() == o.dice.has_value()) {
+        throw UsageError("give either --throw or --dice");
+    }
+    if (o.dice && !o.row.empty()) {
+        throw UsageError("--row goes with --throw");
+    }
+    if (*o.round < 1 || *o.round > kRounds) {
+        throw UsageError("--round is 1 to 10");
+    }
+    return o;
+}
+
+std::string number(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string valueText(Goal goal, const std::optional<double>& v) {
+    if (!v) {
+        return "-";
+    }
+    return goal == Goal::BestAverage ? number(*v, 1) : number(100 * *v, 2) + "%";
+}
+
+std::string pad(std::string s, size_t width, bool right = false) {
+    if (s.size() < width) {
+        s.insert(right ? 0 : s.size(), width - s.size(), ' ');
+    }
+    return s;
+}
+
+std::string describe(const Alternative& a, const Faces& currentRow) {
+    std::string text;
+    switch (a.move) {
+        case Move::BankEarlierRows:
+            return "bank " + std::to_string(a.total) + " without a row" +
+                   (currentRow.empty() ? "" : " (take back " + currentRow.text() + ")");
+        case Move::SetAsideAndBank:
+            text = "set aside " + a.row.text() + " (" + std::to_string(a.rowValue) + "), bank " +
+                   std::to_string(a.total);
+            break;
+        case Move::SetAsideAndThrow:
+            text = "set aside " + a.row.text() + " (" + std::to_string(a.rowValue) + "), throw " +
+                   std::to_string(a.nextDice) + (a.nextDice == kDiceCount ? " fresh" : "") +
+                   " dice at " + std::to_string(a.total);
+            break;
+    }
+    return text;
+}
+
+// What to change in the current row to reach the alternative's row.
+std::string change(const Alternative& a, const Faces& currentRow) {
+    if (currentRow.empty() || a.move == Move::BankEarlierRows) {
+        return "";
+    }
+    Faces common;
+    for (size_t f = 1; f <= 6; ++f) {
+        common.counts[f] = std::min(currentRow.counts[f], a.row.counts[f]);
+    }
+    const Faces back = currentRow.minus(common);
+    const Faces add = a.row.minus(common);
+    std::string out;
+    if (!back.empty()) {
+        out += "take back " + back.text();
+    }
+    if (!add.empty()) {
+        out += std::string(out.empty() ? "" : ", ") + "add " + add.text();
+    }
+    return out.empty() ? " (keep the row as it is)" : " (" + out + ")";
+}
+
+std::string_view columnName(Goal goal) {
+    switch (goal) {
+        case Goal::BestAverage:
+            return "average";
+        case Goal::Over3000:
+            return ">3000";
+        case Goal::Over6000:
+            return ">6000";
+        case Goal::AtLeast10000:
+            return ">=10000";
+    }
+    return "";
+}
+
+void printHeader(std::ostream& out) {
+    out << "  " << pad("", 46);
+    for (Goal g : kGoals) {
+        out << pad(std::string(columnName(g)), 10, true);
+    }
+    out << "\n";
+}
+
+void printValues(std::ostream& out, const GoalValues& values,
+                 const std::array<bool, kGoals.size()>& marks = {}) {
+    for (Goal g : kGoals) {
+        out << pad(valueText(g, values[goalIndex(g)]) + (marks[goalIndex(g)] ? "*" : " "), 10,
+                   true);
+    }
+    out << "\n";
+}
+
+void printThrow(std::ostream& out, const Solution& solution, const Situation& situation,
+                const Faces& board, const Faces& row) {
+    const Faces thrown = board.plus(row);
+    out << "Throw: " << thrown.text();
+    if (!row.empty()) {
+        out << " (set aside so far: " << row.text() << ")";
+    }
+    out << "\n\n";
+    const ThrowAdvice advice = adviseThrow(solution, situation, thrown);
+    if (advice.result == ThrowResult::Farkle) {
+        out << "A farkle: the round total " << situation.total << " is lost"
+            << (situation.game.farkles + 1 == kFarklesPerPenalty
+                    ? ", and as the third farkle in a row it costs 500."
+                    : ".")
+            << "\n\n";
+        printHeader(out);
+        out << "  " << pad("value after the farkle", 46);
+        printValues(out, advice.outcome);
+        return;
+    }
+    if (advice.result == ThrowResult::SixDiceBonus) {
+        out << "No scoring die among six: +500, and the round banks "
+            << situation.total + kSixDiceBonus << " by itself.\n\n";
+        printHeader(out);
+        out << "  " << pad("value after the bank", 46);
+        printValues(out, advice.outcome);
+        return;
+    }
+    out << "Best choice:\n";
+    for (Goal g : kGoals) {
+        if (!advice.best[goalIndex(g)]) {
+            continue;
+        }
+        const Alternative& a = advice.alternatives[*advice.best[goalIndex(g)]];
+        out << "  " << pad(std::string(goalName(g)) + ":", 16) << describe(a, row) << change(a, row)
+            << "  -> " << (g == Goal::BestAverage ? "expected final score " : "chance ")
+            << valueText(g, a.values[goalIndex(g)]) << "\n";
+    }
+    out << "\nEvery alternative (* marks the best for the column):\n";
+    printHeader(out);
+    std::vector<size_t> order(advice.alternatives.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return *advice.alternatives[a].values[goalIndex(Goal::BestAverage)] >
+               *advice.alternatives[b].values[goalIndex(Goal::BestAverage)];
+    });
+    for (size_t i : order) {
+        std::array<bool, kGoals.size()> marks{};
+        for (Goal g : kGoals) {
+            marks[goalIndex(g)] = advice.best[goalIndex(g)] == i;
+        }
+        out << "  " << pad(describe(advice.alternatives[i], row), 46);
+        printValues(out, advice.alternatives[i].values, marks);
+    }
+}
+
+void printStanding(std::ostream& out, const Solution& solution, const Situation& situation,
+                   int dice) {
+    const StandingAdvice advice = adviseStanding(solution, situation, dice);
+    out << "Before throwing " << dice << " dice: chance of a farkle "
+        << number(100 * advice.farkleChance, 2) << "%\n\n";
+    printHeader(out);
+    std::array<bool, kGoals.size()> throwBest{}, bankBest{};
+    for (Goal g : kGoals) {
+        const auto& t = advice.throwValue[goalIndex(g)];
+        const auto& b = advice.bankValue[goalIndex(g)];
+        if (t) {
+            const bool bank = b && *b >= *t;
+            throwBest[goalIndex(g)] = !bank;
+            bankBest[goalIndex(g)] = bank;
+        }
+    }
+    out << "  " << pad("throw " + std::to_string(dice) + " dice at " + std::to_string(situation.total), 46);
+    printValues(out, advice.throwValue, throwBest);
+    if (situation.total >= kBankMinimum) {
+        out << "  " << pad("bank " + std::to_string(situation.total), 46);
+        printValues(out, advice.bankValue, bankBest);
+    } else {
+        out << "  (a round total below 300 cannot be banked)\n";
+    }
+}
+
+}  // namespace
+
+int runAdvise(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        bool help = false;
+        const Options o = parseOptions(args, help);
+        if (help) {
+            out << kHelp;
+            return 0;
+        }
+        Situation situation;
+        situation.game = {*o.round - 1, *o.score, *o.farkles};
+        situation.total = *o.total;
+        try {
+            checkSituation(situation.game);
+            if (o.board) {
+                checkThrow(situation, o.board->plus(o.row));
+            } else if (*o.dice < 1 || *o.dice > kDiceCount) {
+                throw std::invalid_argument("--dice is 1 to 6");
+            } else if (situation.total % kPointStep != 0 || situation.total < 0) {
+                throw std::invalid_argument("a round total is a multiple of 50 from 0 up");
+            } else if (situation.total == 0 && *o.dice != kDiceCount) {
+                throw std::invalid_argument(
+                    "with a round total of 0 the throw is the round's first, of six dice");
+            }
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(e.what());
+        }
+        std::shared_ptr<const Solution> solution;
+        if (o.threads == 0) {
+            solution = Solution::shared();
+        } else {
+            SolveOptions solve;
+            solve.threads = o.threads;
+            solution = Solution::solve(solve);
+        }
+
+        out << "Round " << *o.round << " of " << kRounds << ", game score " << *o.score
+            << ", farkle count " << *o.farkles << ", round total " << *o.total << "\n";
+        out << "Expected final score from the start of this round: "
+            << number(solution->roundStart(Goal::BestAverage, situation.game), 1) << "\n";
+        if (o.board) {
+            printThrow(out, *solution, situation, *o.board, o.row);
+        } else {
+            printStanding(out, *solution, situation, *o.dice);
+        }
+        return 0;
+    } catch (const UsageError& e) {
+        err << "rollbank advise: " << e.what() << "\nTry 'rollbank advise --help'.\n";
+        return 2;
+    }
+}
+
+}  // namespace rb::advisor
+
+int runAdviseCommand(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
+    }
+    return rb::advisor::runAdvise(args, std::cout, std::cerr);
+}

@@ -1,0 +1,40 @@
+#include "advisor/Parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace rb::advisor {
+
+unsigned defaultThreadCount() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void parallelFor(size_t count, unsigned threads,
+                 const std::function<void(size_t index, unsigned worker)>& work) {
+    threads = std::max(1u, threads);
+    if (threads == 1 || count <= 1) {
+        for (size_t i = 0; i < count; ++i) {
+            work(i, 0);
+        }
+        return;
+    }
+    const unsigned used = static_cast<unsigned>(std::min<size_t>(threads, count));
+    std::atomic<size_t> next{0};
+    auto run = [&](unsigned worker) {
+        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            work(i, worker);
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        pool.reserve(used - 1);
+        for (unsigned w = 1; w < used; ++w) {
+            pool.emplace_back(run, w);
+        }
+        run(0);
+    }  // the jthreads join here
+}
+
+}  // namespace rb::advisor

@@ -1,0 +1,17 @@
+#pragma once
+// Runs independent pieces of work on several threads.
+#include <cstddef>
+#include <functional>
+
+namespace rb::advisor {
+
+// The number of threads to use when the caller asks for 0: every core.
+unsigned defaultThreadCount();
+
+// Calls work(index, worker) once for every index in [0, count), spread over
+// `threads` threads (worker = 0 .. threads - 1); returns when all are done.
+// With one thread (or one piece of work) everything runs on the caller's.
+void parallelFor(size_t count, unsigned threads,
+                 const std::function<void(size_t index, unsigned worker)>& work);
+
+}  // namespace rb::advisor

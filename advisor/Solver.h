@@ -1,0 +1,137 @@
+#pragma once
+// Optimal play of one whole game of ten rounds, exactly as the table plays
+// it, under two kinds of goal: the highest expected final game score, and the
+// highest chance of reaching one of the end dialog's verdicts.
+//
+// The model. A round is a sequence of throws. Before a throw the player holds
+// a round total T (the rows set aside so far) and has d dice to throw: six at
+// the start of the round and after a board emptied with every die counting,
+// otherwise the dice left on the board. A throw of fewer than six dice
+// without a scoring die is a farkle: the round total is lost, the farkle
+// count rises, and the third farkle in a row costs 500. Six dice without a
+// scoring die add 500 and bank. Otherwise the player sets aside a row: any
+// non-empty part of the throw whose dice all count (no other row lets the
+// cup or the collect button work), worth its value as the table finally
+// shows it. Then the player throws again, or banks when the total is at
+// least 300. A positive bank (and the six-dice bonus) resets the farkle
+// count; the count otherwise carries across rounds. Right after a throw the
+// player may also bank the earlier rows alone; that is never better than
+// banking them with any row of the throw, which always adds points.
+//
+// Every score is a multiple of 50, so round totals and game scores are
+// handled in steps of 50.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace rb::advisor {
+
+enum class Goal { BestAverage, Over3000, Over6000, AtLeast10000 };
+
+inline constexpr std::array<Goal, 4> kGoals{Goal::BestAverage, Goal::Over3000, Goal::Over6000,
+                                            Goal::AtLeast10000};
+inline constexpr std::array<Goal, 3> kVerdictGoals{Goal::Over3000, Goal::Over6000,
+                                                   Goal::AtLeast10000};
+
+// "best average", "more than 3000", "more than 6000", "10000 or more".
+std::string_view goalName(Goal goal);
+// "average", "3000", "6000", "10000": how the goal is named on a command line.
+std::string_view goalKey(Goal goal);
+std::optional<Goal> parseGoal(std::string_view key);
+// The lowest final game score that reaches a verdict goal (3050, 6050,
+// 10000); 0 for the best average.
+int goalScore(Goal goal);
+
+// Where a game stands between rounds, or during the round being played.
+struct GameSituation {
+    // Rounds banked so far, 0..9: the round being played is round + 1 of 10.
+    int round = 0;
+    // The game score before this round (may be negative, down to -1500).
+    int score = 0;
+    // Farkles since the last positive bank or six-dice bonus, 0..2.
+    int farkles = 0;
+};
+
+// Throws std::invalid_argument naming the problem when the situation cannot
+// occur in a game: round outside 0..9, farkles outside 0..2, a score that is
+// not a multiple of 50 or is below -1500.
+void checkSituation(const GameSituation& situation);
+
+namespace detail {
+struct RoundTable;
+}
+
+// The values of the decisions inside one round under one goal: the expected
+// final game score (best average) or the chance of reaching the verdict, for
+// optimal play from that point on. Totals are round totals, multiples of 50.
+class RoundValues {
+  public:
+    RoundValues(std::shared_ptr<const detail::RoundTable> table, double offset);
+
+    // Banking the round total now (total >= 300).
+    double bank(int total) const;
+    // Throwing `dice` (1..6) dice now, holding round total `total`.
+    double throwOn(int total, int dice) const;
+    // Holding `total` with `dice` to throw next: the better of banking (when
+    // total >= 300) and throwing.
+    double standing(int total, int dice) const;
+    // A farkle in this round.
+    double farkle() const;
+    // Six thrown dice without a scoring die, holding `total` before the throw.
+    double sixDiceBonus(int total) const;
+
+  private:
+    std::shared_ptr<const detail::RoundTable> mTable;
+    double mOffset;
+};
+
+struct SolveOptions {
+    // Threads for the solve; 0 uses every core.
+    unsigned threads = 0;
+    // The verdict goals to solve (the best average always is).
+    std::vector<Goal> verdicts{kVerdictGoals.begin(), kVerdictGoals.end()};
+    // Round total from which the best-average solve stops tabulating: above
+    // it, banking with fewer than six dice is optimal and the values follow
+    // in closed form. The solve checks that this holds (see averageCheck).
+    int averageCap = 30000;
+};
+
+class Solution {
+  public:
+    static std::shared_ptr<const Solution> solve(const SolveOptions& options = {});
+    // The one full solution of this process (every goal, every core), solved
+    // by the first caller; later callers wait for it or get it at once.
+    static std::shared_ptr<const Solution> shared();
+    ~Solution();
+
+    bool has(Goal goal) const;
+    // The value before the first throw of the round being played.
+    double roundStart(Goal goal, const GameSituation& situation) const;
+    // The values inside the round being played. For a verdict goal the round
+    // is solved on first use (about a millisecond) and then kept.
+    RoundValues round(Goal goal, const GameSituation& situation) const;
+
+    // About the best-average solve: the highest round total below the cap at
+    // which throwing fewer than six dice still beats banking, in any round,
+    // and whether banking wins with fewer than six dice at the cap itself (so
+    // that the closed form above it is exact).
+    struct AverageCheck {
+        int highestThrowingTotal = 0;
+        bool closedFormHolds = false;
+    };
+    AverageCheck averageCheck() const;
+
+    // Bytes held by the solved tables (not counting the rounds kept for
+    // verdict goals).
+    size_t tableBytes() const;
+
+    struct Impl;
+
+  private:
+    explicit Solution(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> mImpl;
+};
+
+}  // namespace rb::advisor

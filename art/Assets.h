@@ -1,0 +1,39 @@
+#pragma once
+// The game's pictures, painted in code: every asset path the scenes use, with
+// the size it is painted at and how it stretches. Nothing here is loaded from
+// a file.
+#include <string_view>
+#include <vector>
+
+#include "art/Canvas.h"
+
+namespace rb::art {
+
+struct AssetSpec {
+    std::string_view name;
+    // Natural size in design units: the size the scenes draw it at.
+    float width = 0, height = 0;
+    // Nine-slice border in design units (corners keep their shape when the
+    // picture is drawn at another size); 0 stretches the whole picture.
+    float border = 0;
+    // Texels per screen pixel: below 1 for large, smooth pictures.
+    float detail = 1;
+    // Paints at `s` texels per design unit onto a canvas of the natural size
+    // times `s` (times `detail`).
+    void (*paint)(Canvas& canvas, float s) = nullptr;
+};
+
+// Every known asset.
+const std::vector<AssetSpec>& assetCatalogue();
+// The asset of that path, or null.
+const AssetSpec* findAsset(std::string_view name);
+// Paints an asset for a screen of `density` pixels per design unit.
+Canvas paintAsset(const AssetSpec& spec, float density);
+// The application icon: square, `size` pixels.
+Canvas paintIcon(int size);
+
+// Composites `src` onto `dst` centred at (cx, cy), scaled and turned by
+// `degrees` clockwise (image space), sampling bilinearly.
+void drawImage(Canvas& dst, const Canvas& src, float cx, float cy, float scale, float degrees);
+
+}  // namespace rb::art

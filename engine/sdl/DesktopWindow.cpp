@@ -1,0 +1,345 @@
+#include "engine/sdl/DesktopWindow.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "art/Assets.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Widgets.h"
+#include "engine/sdl/KeyboardPlay.h"
+#include "engine/sdl/Screenshot.h"
+#include "engine/sdl/SdlRenderer.h"
+
+namespace rb::sdl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frames the simulation may run at once to catch up (a quarter second).
+constexpr int kMaxCatchUp = 15;
+
+double millisSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// The key of keyboard play a key press stands for, if any.
+std::optional<PlayKey> playKeyOf(const SDL_KeyboardEvent& key) {
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    const SDL_Scancode sc = key.keysym.scancode;
+    // Digits by their place on the keyboard, so Shift works on every layout.
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_6) {
+        const int index = static_cast<int>(sc) - static_cast<int>(SDL_SCANCODE_1);
+        return PlayKey{shift ? PlayCommand::TakeBack : PlayCommand::Die, index};
+    }
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_6) {
+        const int index = static_cast<int>(sc) - static_cast<int>(SDL_SCANCODE_KP_1);
+        return PlayKey{shift ? PlayCommand::TakeBack : PlayCommand::Die, index};
+    }
+    switch (key.keysym.sym) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return PlayKey{PlayCommand::Back};
+        case SDLK_SPACE:
+            return PlayKey{PlayCommand::Primary};
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return PlayKey{PlayCommand::Confirm};
+        case SDLK_b:
+            return PlayKey{PlayCommand::Bank};
+        case SDLK_BACKSPACE:
+            return PlayKey{PlayCommand::TakeBackLast};
+        case SDLK_s:
+            return PlayKey{PlayCommand::Sound};
+        case SDLK_y:
+            return PlayKey{PlayCommand::Yes};
+        case SDLK_n:
+            return PlayKey{PlayCommand::No};
+        case SDLK_h:
+        case SDLK_F1:
+            return PlayKey{PlayCommand::Rules};
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
+                                                   std::string& error) {
+    std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+    w->mOptions = options;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    w->mVideo = std::make_unique<Subsystems>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!w->mVideo->ok()) {
+        error = "cannot start SDL video: " + lastError();
+        return nullptr;
+    }
+    w->mTtf = std::make_unique<TtfLibrary>();
+    if (!w->mTtf->ok()) {
+        error = "cannot start SDL_ttf: " + lastError();
+        return nullptr;
+    }
+    int width = options.width, height = options.height;
+    if (width <= 0 || height <= 0) {
+        SDL_Rect usable{0, 0, 720, 1280};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        height = static_cast<int>(static_cast<float>(usable.h) * 0.9f);
+        width = height * 720 / 1280;
+        if (width > usable.w * 9 / 10) {
+            width = usable.w * 9 / 10;
+            height = width * 1280 / 720;
+        }
+        width = std::max(width, 240);
+        height = std::max(height, 400);
+    }
+    w->mWindow.reset(SDL_CreateWindow("Rollbank", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      width, height,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!w->mWindow) {
+        error = "cannot open a window: " + lastError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(w->mWindow.get(), 180, 320);
+    w->mRenderer.reset(SDL_CreateRenderer(w->mWindow.get(), -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!w->mRenderer) {
+        w->mRenderer.reset(SDL_CreateRenderer(w->mWindow.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!w->mRenderer) {
+        error = "cannot draw in the window: " + lastError();
+        return nullptr;
+    }
+    if (SurfacePtr icon = toSurface(art::paintIcon(64))) {
+        SDL_SetWindowIcon(w->mWindow.get(), icon.get());
+    }
+    w->mDraw = std::make_unique<SdlRenderer>(w->mRenderer.get());
+    if (options.timing) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(w->mRenderer.get(), &info);
+        Log::info(std::string("timing: renderer ") + (info.name != nullptr ? info.name : "?") +
+                  ", window open after " + std::to_string(millisSince(options.started)) + " ms");
+    }
+    return w;
+}
+
+DesktopWindow::~DesktopWindow() {
+    // Textures go before their renderer, the renderer before its window.
+    mDraw.reset();
+    mRenderer.reset();
+    mWindow.reset();
+}
+
+void DesktopWindow::updateSize(Engine& engine) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(mRenderer.get(), &w, &h);
+    mDraw->setOutputSize(w, h);
+    ScreenInfo& screen = engine.screen();
+    screen.widthPixels = w;
+    screen.heightPixels = h;
+    float dpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(mWindow.get());
+    if (SDL_GetDisplayDPI(std::max(0, display), &dpi, nullptr, nullptr) == 0 && dpi > 0) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(mWindow.get(), &ww, &wh);
+        // Output pixels per window point scale the display's dots per inch.
+        screen.dpi = dpi * (ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1.f);
+    }
+    mRedraw = true;
+}
+
+void DesktopWindow::tapAtWindowPoint(Engine& engine, float x, float y) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(mWindow.get(), &ww, &wh);
+    const float sx = ww > 0 ? static_cast<float>(mDraw->outputWidth()) / static_cast<float>(ww) : 1;
+    const float sy =
+        wh > 0 ? static_cast<float>(mDraw->outputHeight()) / static_cast<float>(wh) : 1;
+    engine.input().queueTap(mDraw->toDesign(x * sx, y * sy));
+    mKeyHints = false;
+}
+
+void DesktopWindow::handle(Engine& engine, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            mRunning = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    updateSize(engine);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    mRedraw = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    mPaused = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    mPaused = false;
+                    mRedraw = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches arrive as finger events; SDL's mouse copies of them are ignored.
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                tapAtWindowPoint(engine, static_cast<float>(e.button.x),
+                                 static_cast<float>(e.button.y));
+            }
+            break;
+        case SDL_FINGERDOWN:
+            engine.input().queueTap(
+                mDraw->toDesign(e.tfinger.x * static_cast<float>(mDraw->outputWidth()),
+                                e.tfinger.y * static_cast<float>(mDraw->outputHeight())));
+            mKeyHints = false;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat == 0) {
+                if (auto key = playKeyOf(e.key)) {
+                    pressKey(engine, *key);
+                    mKeyHints = key->command != PlayCommand::Back;
+                    mRedraw = true;
+                }
+            }
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            // The textures are gone with the device; paint them again.
+            mDraw = std::make_unique<SdlRenderer>(mRenderer.get());
+            updateSize(engine);
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopWindow::drawKeyHints(Engine& engine) {
+    const auto dice = boardDiceInKeyOrder(engine);
+    for (size_t i = 0; i < dice.size() && i < 6; ++i) {
+        const GameObject& die = *dice[i];
+        const Collider* c = die.getComponent<Collider>();
+        if (c == nullptr || !c->enabled || engine.tweens().isTweening(die.id())) {
+            continue;
+        }
+        const Vec3 p = die.worldPosition();
+        const DrawRect badge{{p.x, p.y - 46}, 30, 30, 0};
+        mDraw->drawSprite("Ui/Key_Hint", badge, {1, 1, 1, 1});
+        mDraw->drawText(std::to_string(i + 1), badge, 20, TextAlign::Center,
+                        {1.f, 0.9f, 0.55f, 1});
+    }
+}
+
+void DesktopWindow::drawFrame(Engine& engine, double simulationMs) {
+    const auto start = Clock::now();
+    engine.render(*mDraw);
+    if (mKeyHints) {
+        drawKeyHints(engine);
+    }
+    const double work = simulationMs + millisSince(start);
+    const auto presentStart = Clock::now();
+    SDL_RenderPresent(mRenderer.get());
+    const double present = millisSince(presentStart);
+    if (!mFirstFrameDone) {
+        mFirstFrameDone = true;
+        if (mOptions.timing) {
+            Log::info("timing: first frame shown after " +
+                      std::to_string(millisSince(mOptions.started)) + " ms");
+        }
+        mLastReport = Clock::now();
+    }
+    mWorkSum += work;
+    mWorkMax = std::max(mWorkMax, work);
+    mPresentSum += present;
+    ++mFramesMeasured;
+}
+
+void DesktopWindow::reportTiming(bool final) {
+    if (!mOptions.timing) {
+        return;
+    }
+    if (mFramesMeasured > 0) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "timing: %d frames, simulation and drawing %.3f ms mean, %.3f ms max; "
+                      "present %.3f ms mean",
+                      mFramesMeasured, mWorkSum / mFramesMeasured, mWorkMax,
+                      mPresentSum / mFramesMeasured);
+        Log::info(line);
+    }
+    mWorkSum = mWorkMax = mPresentSum = 0;
+    mFramesMeasured = 0;
+    mLastReport = Clock::now();
+    if (final) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        Log::info("timing: peak resident memory " + std::to_string(usage.ru_maxrss / 1024) +
+                  " MB");
+    }
+}
+
+void DesktopWindow::run(Engine& engine) {
+    updateSize(engine);
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const auto stepTicks =
+        static_cast<Uint64>(std::llround(static_cast<double>(engine.deltaTime()) *
+                                         static_cast<double>(frequency)));
+    Uint64 next = SDL_GetPerformanceCounter();
+    drawFrame(engine, 0);
+    mRedraw = false;
+    SDL_Event e;
+    while (mRunning && !engine.quitRequested()) {
+        if (mPaused) {
+            // Nothing to show: sleep until the window comes back.
+            if (SDL_WaitEvent(&e) != 0) {
+                handle(engine, e);
+            }
+            while (SDL_PollEvent(&e) != 0) {
+                handle(engine, e);
+            }
+            next = SDL_GetPerformanceCounter();
+            continue;
+        }
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now < next && !mRedraw) {
+            const double waitMs =
+                static_cast<double>(next - now) * 1000.0 / static_cast<double>(frequency);
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(waitMs))) != 0) {
+                handle(engine, e);
+            }
+        }
+        while (SDL_PollEvent(&e) != 0) {
+            handle(engine, e);
+        }
+        now = SDL_GetPerformanceCounter();
+        const auto workStart = Clock::now();
+        int ticks = 0;
+        while (now >= next && ticks < kMaxCatchUp && !engine.quitRequested()) {
+            engine.tick();
+            next += stepTicks;
+            ++ticks;
+        }
+        if (now >= next) {
+            next = now + stepTicks;  // far behind (a debugger, a stall): drop the backlog
+        }
+        if (ticks > 0 || mRedraw) {
+            drawFrame(engine, millisSince(workStart));
+            mRedraw = false;
+            // Spare time: paint a picture a later scene will need.
+            mDraw->prepareNext();
+        }
+        if (mOptions.timing && millisSince(mLastReport) >= 2000) {
+            reportTiming(false);
+        }
+    }
+    reportTiming(true);
+}
+
+}  // namespace rb::sdl

@@ -1,0 +1,68 @@
+#pragma once
+// The desktop front end: a resizable, HiDPI-aware window titled "Rollbank"
+// showing the portrait design space scaled to fit and letterboxed. The
+// simulation runs on the engine's fixed 60 Hz step, apart from drawing; while
+// the window is minimised or hidden the loop sleeps in SDL_WaitEvent. Mouse
+// clicks and touch taps become engine taps (a touch counts once), keys go
+// through keyboard play, and closing the window or the engine quitting ends
+// the loop.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/sdl/SdlHandles.h"
+
+namespace rb {
+class Engine;
+}
+
+namespace rb::sdl {
+
+class SdlRenderer;
+
+struct WindowOptions {
+    int width = 0, height = 0;  // 0: fit to the display
+    // Log the time to the first frame and, every two seconds, the frame times.
+    bool timing = false;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
+class DesktopWindow {
+  public:
+    // Opens the window; null with `error` set when there is no display.
+    static std::unique_ptr<DesktopWindow> open(const WindowOptions& options, std::string& error);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // Runs the game until the window closes or the engine quits.
+    void run(Engine& engine);
+
+  private:
+    DesktopWindow() = default;
+    void handle(Engine& engine, const SDL_Event& event);
+    void updateSize(Engine& engine);
+    // Draws and presents; `simulationMs` is the time the frame's ticks took.
+    void drawFrame(Engine& engine, double simulationMs);
+    void drawKeyHints(Engine& engine);
+    void tapAtWindowPoint(Engine& engine, float x, float y);
+    void reportTiming(bool final);
+
+    WindowOptions mOptions;
+    std::unique_ptr<Subsystems> mVideo;
+    std::unique_ptr<TtfLibrary> mTtf;
+    WindowPtr mWindow;
+    RendererPtr mRenderer;
+    std::unique_ptr<SdlRenderer> mDraw;
+    bool mRunning = true;
+    bool mPaused = false;
+    bool mRedraw = true;
+    bool mKeyHints = false;
+    bool mFirstFrameDone = false;
+    // Frame time statistics (timing option).
+    double mWorkSum = 0, mWorkMax = 0, mPresentSum = 0;
+    int mFramesMeasured = 0;
+    std::chrono::steady_clock::time_point mLastReport;
+};
+
+}  // namespace rb::sdl

@@ -1,0 +1,166 @@
+#include "engine/sdl/KeyboardPlay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Widgets.h"
+#include "table/GameScene.h"
+
+namespace rb::sdl {
+namespace {
+
+// Dice whose centres are closer than this in height share a row on the board.
+constexpr float kRowTolerance = 60;
+
+const GameObject* shown(const Engine& engine, std::string_view name) {
+    return engine.find(name);
+}
+
+KeyOutcome tapOn(const GameObject* obj) {
+    if (obj == nullptr) {
+        return {};
+    }
+    const Vec3 p = obj->worldPosition();
+    return {KeyOutcome::Kind::Tap, {p.x, p.y}};
+}
+
+const GameScene* gameOf(const Engine& engine) {
+    const GameObject* obj = engine.findAny("GameController");
+    const GameScene* game = obj != nullptr ? obj->getComponent<GameScene>() : nullptr;
+    return game != nullptr && game->hasStarted() ? game : nullptr;
+}
+
+Vec2 restingPlace(Engine& engine, const GameObject& die) {
+    const Vec3 p = engine.tweens().destination(die.id()).value_or(die.worldPosition());
+    return {p.x, p.y};
+}
+
+}  // namespace
+
+std::vector<const GameObject*> boardDiceInKeyOrder(Engine& engine) {
+    const GameScene* game = gameOf(engine);
+    if (game == nullptr) {
+        return {};
+    }
+    struct Placed {
+        const GameObject* die;
+        Vec2 at;
+    };
+    std::vector<Placed> dice;
+    for (const GameObject* die : game->diceOnBoard()) {
+        if (die->activeInHierarchy()) {
+            dice.push_back({die, restingPlace(engine, *die)});
+        }
+    }
+    // Top first; within a row (similar heights) left to right.
+    std::sort(dice.begin(), dice.end(), [](const Placed& a, const Placed& b) {
+        return a.at.y > b.at.y;
+    });
+    std::vector<const GameObject*> out;
+    size_t rowStart = 0;
+    for (size_t i = 0; i <= dice.size(); ++i) {
+        if (i == dice.size() || dice[i].at.y < dice[rowStart].at.y - kRowTolerance) {
+            std::sort(dice.begin() + static_cast<std::ptrdiff_t>(rowStart),
+                      dice.begin() + static_cast<std::ptrdiff_t>(i),
+                      [](const Placed& a, const Placed& b) { return a.at.x < b.at.x; });
+            rowStart = i;
+        }
+    }
+    for (const Placed& p : dice) {
+        out.push_back(p.die);
+    }
+    return out;
+}
+
+KeyOutcome resolveKey(Engine& engine, PlayKey key) {
+    using C = PlayCommand;
+    const C cmd = key.command;
+    if (cmd == C::Back) {
+        return {KeyOutcome::Kind::BackKey, {}};
+    }
+    // The rules screen covers the title scene.
+    if (shown(engine, "RulesScreen") != nullptr) {
+        if (cmd == C::Primary || cmd == C::Confirm || cmd == C::Rules) {
+            return tapOn(shown(engine, "RulesCloseButton"));
+        }
+        return {};
+    }
+    // Dialogs, topmost first.
+    if (const GameObject* yes = shown(engine, "QuitYesButton")) {
+        if (cmd == C::Yes || cmd == C::Confirm) {
+            return tapOn(yes);
+        }
+        if (cmd == C::No) {
+            return tapOn(shown(engine, "QuitNoButton"));
+        }
+        return {};
+    }
+    if (const GameObject* ok = shown(engine, "PopUpOkButton")) {
+        return cmd == C::Primary || cmd == C::Confirm ? tapOn(ok) : KeyOutcome{};
+    }
+    if (const GameObject* again = shown(engine, "PlayAgainButton")) {
+        return cmd == C::Primary || cmd == C::Confirm ? tapOn(again) : KeyOutcome{};
+    }
+    if (const GameObject* play = shown(engine, "PlayButton")) {
+        if (cmd == C::Primary || cmd == C::Confirm) {
+            return tapOn(play);
+        }
+        if (cmd == C::Rules) {
+            return tapOn(shown(engine, "RulesButton"));
+        }
+        return {};
+    }
+    const GameScene* game = gameOf(engine);
+    if (game == nullptr) {
+        return {};
+    }
+    switch (cmd) {
+        case C::Primary:
+            return tapOn(shown(engine, "Cup"));
+        case C::Confirm:
+        case C::Bank:
+            return tapOn(shown(engine, "CollectButton"));
+        case C::Sound:
+            return tapOn(shown(engine, "SoundButton"));
+        case C::Die: {
+            const auto dice = boardDiceInKeyOrder(engine);
+            if (key.index < 0 || static_cast<size_t>(key.index) >= dice.size()) {
+                return {};
+            }
+            return tapOn(dice[static_cast<size_t>(key.index)]);
+        }
+        case C::TakeBack:
+        case C::TakeBackLast: {
+            const DiceList* row = game->farkleGrid().getRow(game->farkleRowIndex());
+            if (row == nullptr || row->empty()) {
+                return {};
+            }
+            if (cmd == C::TakeBackLast) {
+                return tapOn(row->back());
+            }
+            if (key.index < 0 || static_cast<size_t>(key.index) >= row->size()) {
+                return {};
+            }
+            return tapOn((*row)[static_cast<size_t>(key.index)]);
+        }
+        default:
+            return {};
+    }
+}
+
+bool pressKey(Engine& engine, PlayKey key) {
+    const KeyOutcome out = resolveKey(engine, key);
+    switch (out.kind) {
+        case KeyOutcome::Kind::Tap:
+            engine.input().queueTap(out.point);
+            return true;
+        case KeyOutcome::Kind::BackKey:
+            engine.input().queueKey(Key::Escape);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace rb::sdl

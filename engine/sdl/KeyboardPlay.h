@@ -1,0 +1,65 @@
+#pragma once
+// Keyboard play for the desktop: each key becomes what a finger would do, a
+// tap at the centre of the control it stands for (so it goes through the same
+// hit testing, modal dialogs and guards as a tap), or the back key. Which
+// control a key means depends on what is on screen: Space throws in the game
+// and confirms a dialog, 1 to 6 pick the dice on the board in reading order
+// (top row first, left to right), and so on. Includes no SDL.
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace rb {
+class Engine;
+class GameObject;
+}  // namespace rb
+
+namespace rb::sdl {
+
+enum class PlayCommand {
+    Primary,       // Space: throw from the cup, play, OK, play again, close the rules
+    Confirm,       // Enter: bank in the game, the main button of a dialog
+    Bank,          // B
+    Die,           // 1..6: the die of that number on the board
+    TakeBack,      // Shift+1..6: that die of the current row goes back to the board
+    TakeBackLast,  // Backspace: the last die of the current row goes back
+    Sound,         // S
+    Yes,           // Y in the quit dialog
+    No,            // N in the quit dialog
+    Rules,         // H: the rules screen (title scene)
+    Back,          // Escape: the back key
+};
+
+struct PlayKey {
+    PlayCommand command;
+    int index = 0;  // 0-based die number for Die and TakeBack
+};
+
+struct KeyOutcome {
+    enum class Kind { None, Tap, BackKey };
+    Kind kind = Kind::None;
+    Vec2 point{};  // the tap, in design units
+};
+
+// What the key would do now.
+KeyOutcome resolveKey(Engine& engine, PlayKey key);
+// Resolves the key and queues the tap or the back key for the next frame.
+// False when the key means nothing at the moment.
+bool pressKey(Engine& engine, PlayKey key);
+// The dice on the board that keys 1 to 6 pick, in that order.
+std::vector<const GameObject*> boardDiceInKeyOrder(Engine& engine);
+
+// One line per key, for --help.
+constexpr std::string_view kKeyHelp =
+    "  Space                throw the dice (the cup); OK, play, play again\n"
+    "  B, Enter             bank the round\n"
+    "  1 ... 6              set aside die 1 to 6 of the board (numbered on screen)\n"
+    "  Shift+1 ... 6        give back die 1 to 6 of the current row of the grid\n"
+    "  Backspace            give back the last die of the current row\n"
+    "  S                    sound on or off\n"
+    "  H                    how to play (title screen)\n"
+    "  Y / N                answer the quit question\n"
+    "  Escape               back: leave the game (asks first), quit from the title\n";
+
+}  // namespace rb::sdl

@@ -1,0 +1,166 @@
+#include "engine/sdl/SdlAudio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/Log.h"
+
+namespace rb::sdl {
+namespace {
+
+void put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v & 0xff));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    put16(out, static_cast<uint16_t>(v & 0xffff));
+    put16(out, static_cast<uint16_t>(v >> 16));
+}
+
+// The clip as a mono 16-bit WAV file in memory, which SDL_mixer converts to
+// the device's rate, format and channel count as it loads it.
+std::vector<uint8_t> wavOf(const AudioClip& clip) {
+    const auto& samples = *clip.samples;
+    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    const auto rate = static_cast<uint32_t>(clip.sampleRate);
+    std::vector<uint8_t> out;
+    out.reserve(44 + dataBytes);
+    for (char ch : std::string_view("RIFF")) {
+        out.push_back(static_cast<uint8_t>(ch));
+    }
+    put32(out, 36 + dataBytes);
+    for (char ch : std::string_view("WAVEfmt ")) {
+        out.push_back(static_cast<uint8_t>(ch));
+    }
+    put32(out, 16);
+    put16(out, 1);  // PCM
+    put16(out, 1);  // mono
+    put32(out, rate);
+    put32(out, rate * 2);
+    put16(out, 2);
+    put16(out, 16);
+    for (char ch : std::string_view("data")) {
+        out.push_back(static_cast<uint8_t>(ch));
+    }
+    put32(out, dataBytes);
+    for (int16_t s : samples) {
+        put16(out, static_cast<uint16_t>(s));
+    }
+    return out;
+}
+
+}  // namespace
+
+int SdlAudio::mixerVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
+
+std::unique_ptr<SdlAudio> SdlAudio::open() {
+    std::unique_ptr<SdlAudio> audio(new SdlAudio());
+    audio->mSubsystem = std::make_unique<Subsystems>(SDL_INIT_AUDIO);
+    if (!audio->mSubsystem->ok()) {
+        Log::warning("Sound: no audio device (" + lastError() + "); playing silently");
+        return nullptr;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        Log::warning("Sound: cannot open the audio device (" + std::string(Mix_GetError()) +
+                     "); playing silently");
+        return nullptr;
+    }
+    audio->mOpen = true;
+    Uint16 format = 0;
+    Mix_QuerySpec(&audio->mFrequency, &format, &audio->mChannels);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    audio->mDriver = driver != nullptr ? driver : "";
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(1);
+    Mix_GroupChannels(kLoopChannel + 1, kChannels - 1, kEffectGroup);
+    if (audio->mDriver == "dummy" || audio->mDriver == "disk") {
+        Log::info("Sound: the " + audio->mDriver + " audio driver is in use; nothing is heard");
+    }
+    return audio;
+}
+
+SdlAudio::~SdlAudio() {
+    if (mOpen) {
+        Mix_HaltChannel(-1);
+        mChunks.clear();
+        Mix_CloseAudio();
+    }
+}
+
+Mix_Chunk* SdlAudio::chunk(const AudioClip& clip) {
+    if (!clip.samples || clip.samples->empty() || clip.sampleRate <= 0) {
+        return nullptr;
+    }
+    auto it = mChunks.find(clip.name);
+    if (it != mChunks.end() && it->second.first == clip.samples.get()) {
+        return it->second.second.get();
+    }
+    const std::vector<uint8_t> wav = wavOf(clip);
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    ChunkPtr converted(rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr);
+    if (!converted) {
+        Log::warning("Sound: cannot convert clip \"" + clip.name + "\": " + Mix_GetError());
+        return nullptr;
+    }
+    Mix_Chunk* raw = converted.get();
+    if (it != mChunks.end()) {
+        // A new clip under an old name: the old one may still be playing.
+        Mix_HaltChannel(-1);
+    }
+    mChunks[clip.name] = {clip.samples.get(), std::move(converted)};
+    return raw;
+}
+
+const Mix_Chunk* SdlAudio::chunkFor(const AudioClip& clip) {
+    return chunk(clip);
+}
+
+void SdlAudio::preload(const std::vector<AudioClip>& clips) {
+    for (const AudioClip& clip : clips) {
+        chunk(clip);
+    }
+}
+
+void SdlAudio::playOnce(const AudioClip& clip, float volume) {
+    Mix_Chunk* c = chunk(clip);
+    if (c == nullptr) {
+        return;
+    }
+    // Pick the channel first so it never starts at the previous volume.
+    int channel = Mix_GroupAvailable(kEffectGroup);
+    if (channel < 0) {
+        channel = Mix_GroupOldest(kEffectGroup);
+    }
+    if (channel < 0 || channel == kLoopChannel) {
+        return;
+    }
+    Mix_HaltChannel(channel);
+    Mix_Volume(channel, mixerVolume(volume * mListener));
+    Mix_PlayChannel(channel, c, 0);
+}
+
+void SdlAudio::playLoop(const AudioClip& clip, float volume) {
+    Mix_Chunk* c = chunk(clip);
+    if (c == nullptr) {
+        return;
+    }
+    mLoopVolume = volume;
+    Mix_HaltChannel(kLoopChannel);
+    Mix_Volume(kLoopChannel, mixerVolume(volume * mListener));
+    Mix_PlayChannel(kLoopChannel, c, -1);
+}
+
+void SdlAudio::stopLoop() {
+    Mix_HaltChannel(kLoopChannel);
+}
+
+void SdlAudio::setListenerVolume(float volume) {
+    mListener = std::clamp(volume, 0.f, 1.f);
+    Mix_Volume(kLoopChannel, mixerVolume(mLoopVolume * mListener));
+}
+
+}  // namespace rb::sdl

@@ -1,0 +1,59 @@
+#pragma once
+// The engine's AudioDevice on SDL_mixer: effect clips are converted once to
+// the device's format and mixed on free channels; one reserved channel plays
+// the looping clip. open() answers null when there is no usable device, and
+// the game then runs silently.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/sdl/SdlHandles.h"
+
+namespace rb::sdl {
+
+class SdlAudio final : public AudioDevice {
+  public:
+    // Opens the default output; null (with one log line) when there is none.
+    static std::unique_ptr<SdlAudio> open();
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    // Converts clips ahead of their first use.
+    void preload(const std::vector<AudioClip>& clips);
+
+    void playOnce(const AudioClip& clip, float volume) override;
+    void playLoop(const AudioClip& clip, float volume) override;
+    void stopLoop() override;
+    void setListenerVolume(float volume) override;
+    float listenerVolume() const override { return mListener; }
+
+    // The device as opened.
+    int frequency() const { return mFrequency; }
+    int channels() const { return mChannels; }
+    const std::string& driver() const { return mDriver; }
+    // The converted clip, or null for a clip without samples.
+    const Mix_Chunk* chunkFor(const AudioClip& clip);
+    // A volume 0..1 as the mixer's 0..MIX_MAX_VOLUME.
+    static int mixerVolume(float volume);
+
+  private:
+    SdlAudio() = default;
+    static constexpr int kChannels = 16;
+    static constexpr int kLoopChannel = 0;  // reserved: effects never take it
+    static constexpr int kEffectGroup = 1;
+    Mix_Chunk* chunk(const AudioClip& clip);
+
+    std::unique_ptr<Subsystems> mSubsystem;
+    bool mOpen = false;
+    int mFrequency = 0;
+    int mChannels = 0;
+    std::string mDriver;
+    float mListener = 1.f;
+    float mLoopVolume = 1.f;
+    std::unordered_map<std::string, std::pair<const void*, ChunkPtr>> mChunks;
+};
+
+}  // namespace rb::sdl

@@ -1,0 +1,373 @@
+#include "engine/sdl/SdlRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "art/Assets.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace rb::sdl {
+namespace {
+
+// The colour around the design space when the output's shape differs.
+constexpr SDL_Color kLetterbox{6, 22, 14, 255};
+// Text not drawn for this many frames is dropped from the cache.
+constexpr uint64_t kTextKeepFrames = 240;
+
+constexpr std::array<const char*, 2> kFontFiles = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+Uint8 byte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
+
+std::vector<unsigned char> readFontFile() {
+    for (const char* path : kFontFiles) {
+        std::ifstream in(path, std::ios::binary);
+        if (in) {
+            return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        }
+    }
+    return {};
+}
+
+// Output scales are grouped in steps so that small changes keep the pictures.
+float quantised(float scale) {
+    return std::clamp(std::round(scale * 8.f) / 8.f, 0.25f, 4.f);
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : mRenderer(renderer) {
+    mFontData = readFontFile();
+    if (mFontData.empty()) {
+        Log::warning("No DejaVu Sans font under /usr/share/fonts/truetype/dejavu; text is not drawn");
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(mRenderer, &w, &h) == 0) {
+        setOutputSize(w, h);
+    }
+}
+
+SdlRenderer::~SdlRenderer() = default;
+
+void SdlRenderer::setOutputSize(int width, int height) {
+    mOutW = std::max(1, width);
+    mOutH = std::max(1, height);
+    mScale = std::min(static_cast<float>(mOutW) / kDesignWidth,
+                      static_cast<float>(mOutH) / kDesignHeight);
+    mOriginX = (static_cast<float>(mOutW) - kDesignWidth * mScale) / 2;
+    mOriginY = (static_cast<float>(mOutH) - kDesignHeight * mScale) / 2;
+    // Repaint only when the pictures would look clearly soft or wastefully big.
+    const float wanted = quantised(mScale);
+    if (mDensity <= 0 || wanted > mDensity * 1.2f || wanted < mDensity * 0.6f) {
+        mDensity = wanted;
+        mPictures.clear();
+    }
+    mTexts.clear();
+}
+
+Vec2 SdlRenderer::toDesign(float px, float py) const {
+    return {(px - mOriginX) / mScale - kDesignWidth / 2, kDesignHeight / 2 - (py - mOriginY) / mScale};
+}
+
+Vec2 SdlRenderer::toPixels(Vec2 d) const {
+    return {mOriginX + (d.x + kDesignWidth / 2) * mScale,
+            mOriginY + (kDesignHeight / 2 - d.y) * mScale};
+}
+
+bool SdlRenderer::paint(std::string_view asset) {
+    const art::AssetSpec* spec = art::findAsset(asset);
+    if (spec == nullptr) {
+        return false;
+    }
+    const art::Canvas canvas = art::paintAsset(*spec, mDensity);
+    const std::vector<uint8_t> bytes = canvas.rgba8();
+    TexturePtr texture(SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32,
+                                         SDL_TEXTUREACCESS_STATIC, canvas.width(),
+                                         canvas.height()));
+    if (!texture) {
+        Log::warning("Cannot make a texture for \"" + std::string(asset) + "\": " + lastError());
+        return false;
+    }
+    SDL_UpdateTexture(texture.get(), nullptr, bytes.data(), canvas.width() * 4);
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    Picture pic;
+    pic.texture = std::move(texture);
+    pic.width = canvas.width();
+    pic.height = canvas.height();
+    pic.border = spec->border;
+    pic.texelsPerUnit = static_cast<float>(canvas.width()) / spec->width;
+    pic.additive = asset == "Game_Play/Spark";
+    mPictures.emplace(std::string(asset), std::move(pic));
+    return true;
+}
+
+const SdlRenderer::Picture* SdlRenderer::picture(std::string_view asset) {
+    if (auto it = mPictures.find(std::string(asset)); it != mPictures.end()) {
+        return &it->second;
+    }
+    if (!paint(asset)) {
+        return nullptr;
+    }
+    return &mPictures.find(std::string(asset))->second;
+}
+
+bool SdlRenderer::prepareNext() {
+    for (const art::AssetSpec& spec : art::assetCatalogue()) {
+        if (mPictures.count(std::string(spec.name)) == 0) {
+            paint(spec.name);
+            return true;
+        }
+    }
+    return false;
+}
+
+SDL_Texture* SdlRenderer::white() {
+    if (!mWhite) {
+        const uint32_t pixels[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
+        mWhite.reset(SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32,
+                                       SDL_TEXTUREACCESS_STATIC, 2, 2));
+        if (mWhite) {
+            SDL_UpdateTexture(mWhite.get(), nullptr, pixels, 8);
+            SDL_SetTextureBlendMode(mWhite.get(), SDL_BLENDMODE_BLEND);
+        }
+    }
+    return mWhite.get();
+}
+
+void SdlRenderer::beginFrame() {
+    ++mFrame;
+    SDL_RenderSetClipRect(mRenderer, nullptr);
+    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(mRenderer, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+    SDL_RenderClear(mRenderer);
+    const SDL_Rect clip{static_cast<int>(std::floor(mOriginX)),
+                        static_cast<int>(std::floor(mOriginY)),
+                        static_cast<int>(std::ceil(kDesignWidth * mScale)),
+                        static_cast<int>(std::ceil(kDesignHeight * mScale))};
+    SDL_RenderSetClipRect(mRenderer, &clip);
+}
+
+void SdlRenderer::drawNineSlice(const Picture& pic, SDL_FRect dst, double angle) {
+    const float texBorder = std::min({pic.border * pic.texelsPerUnit, pic.width / 2.f,
+                                      pic.height / 2.f});
+    const float border = std::min({pic.border * mScale, dst.w / 2, dst.h / 2});
+    const float sx[4] = {0, texBorder, static_cast<float>(pic.width) - texBorder,
+                         static_cast<float>(pic.width)};
+    const float sy[4] = {0, texBorder, static_cast<float>(pic.height) - texBorder,
+                         static_cast<float>(pic.height)};
+    const float dx[4] = {0, border, dst.w - border, dst.w};
+    const float dy[4] = {0, border, dst.h - border, dst.h};
+    const float cx = dst.w / 2, cy = dst.h / 2;
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const SDL_Rect src{static_cast<int>(std::lround(sx[i])),
+                               static_cast<int>(std::lround(sy[j])),
+                               static_cast<int>(std::lround(sx[i + 1] - sx[i])),
+                               static_cast<int>(std::lround(sy[j + 1] - sy[j]))};
+            const SDL_FRect piece{dst.x + dx[i], dst.y + dy[j], dx[i + 1] - dx[i],
+                                  dy[j + 1] - dy[j]};
+            if (src.w <= 0 || src.h <= 0 || piece.w <= 0.01f || piece.h <= 0.01f) {
+                continue;
+            }
+            // Every piece turns about the centre of the whole picture.
+            const SDL_FPoint pivot{cx - dx[i], cy - dy[j]};
+            SDL_RenderCopyExF(mRenderer, pic.texture.get(), &src, &piece, angle, &pivot,
+                              SDL_FLIP_NONE);
+        }
+    }
+}
+
+void SdlRenderer::drawSprite(std::string_view asset, const DrawRect& rect, ColorF tint) {
+    if (tint.a <= 0.002f) {
+        return;
+    }
+    const float w = std::fabs(rect.width) * mScale, h = std::fabs(rect.height) * mScale;
+    if (w < 0.25f || h < 0.25f) {
+        return;
+    }
+    const Vec2 c = toPixels(rect.center);
+    const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+    const double angle = -static_cast<double>(rect.rotation);
+    const Picture* pic = asset.empty() ? nullptr : picture(asset);
+    if (pic == nullptr && !asset.empty() && mReported.insert(std::string(asset)).second) {
+        Log::warning("No picture for asset \"" + std::string(asset) +
+                     "\"; drawing a placeholder");
+    }
+    if (pic == nullptr) {
+        // Plain rectangles; unknown pictures show as a neutral grey box.
+        ColorF col = tint;
+        if (!asset.empty()) {
+            col = {0.55f * tint.r, 0.55f * tint.g, 0.55f * tint.b, tint.a};
+        }
+        if (std::fabs(std::fmod(rect.rotation, 360.f)) < 0.01f) {
+            SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(mRenderer, byte(col.r), byte(col.g), byte(col.b), byte(col.a));
+            SDL_RenderFillRectF(mRenderer, &dst);
+        } else if (SDL_Texture* tex = white()) {
+            SDL_SetTextureColorMod(tex, byte(col.r), byte(col.g), byte(col.b));
+            SDL_SetTextureAlphaMod(tex, byte(col.a));
+            SDL_RenderCopyExF(mRenderer, tex, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+        }
+        return;
+    }
+    SDL_Texture* tex = pic->texture.get();
+    SDL_SetTextureColorMod(tex, byte(tint.r), byte(tint.g), byte(tint.b));
+    SDL_SetTextureAlphaMod(tex, byte(tint.a));
+    SDL_SetTextureBlendMode(tex, pic->additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    if (pic->border > 0) {
+        drawNineSlice(*pic, dst, angle);
+        return;
+    }
+    int flip = SDL_FLIP_NONE;
+    if (rect.width < 0) {
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (rect.height < 0) {
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    SDL_RenderCopyExF(mRenderer, tex, nullptr, &dst, angle, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+TTF_Font* SdlRenderer::font(int px) {
+    if (mFontData.empty()) {
+        return nullptr;
+    }
+    if (auto it = mFonts.find(px); it != mFonts.end()) {
+        return it->second.get();
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(mFontData.data(), static_cast<int>(mFontData.size()));
+    FontPtr f(rw != nullptr ? TTF_OpenFontRW(rw, 1, px) : nullptr);
+    if (!f) {
+        if (mReported.insert("font").second) {
+            Log::warning("Cannot open the font: " + lastError());
+        }
+        return nullptr;
+    }
+    TTF_SetFontHinting(f.get(), TTF_HINTING_LIGHT);
+    TTF_Font* raw = f.get();
+    mFonts.emplace(px, std::move(f));
+    return raw;
+}
+
+const SdlRenderer::Text* SdlRenderer::text(std::string_view str, int px, int boxW, int boxH,
+                                          TextAlign align) {
+    std::string key(str);
+    key += '\x1f' + std::to_string(px) + ',' + std::to_string(boxW) + ',' + std::to_string(boxH) +
+           ',' + std::to_string(static_cast<int>(align));
+    if (auto it = mTexts.find(key); it != mTexts.end()) {
+        it->second.lastUsed = mFrame;
+        return &it->second;
+    }
+    const std::string s(str);
+    const SDL_Color white{255, 255, 255, 255};
+    SurfacePtr surface;
+    int size = px;
+    for (int attempt = 0; attempt < 8 && !surface && size >= 4; ++attempt) {
+        TTF_Font* f = font(size);
+        if (f == nullptr) {
+            return nullptr;
+        }
+        int w = 0, h = 0;
+        TTF_SizeUTF8(f, s.c_str(), &w, &h);
+        const bool lines = s.find('\n') != std::string::npos;
+        if (!lines && (boxW <= 0 || w <= boxW + 1)) {
+            surface.reset(TTF_RenderUTF8_Blended(f, s.c_str(), white));
+            break;
+        }
+        if (lines || boxH >= TTF_FontLineSkip(f) * 2 - 2) {
+            // Room for more than one line: wrap, and shrink while too tall.
+            TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                       : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                   : TTF_WRAPPED_ALIGN_CENTER);
+            SurfacePtr wrapped(TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white,
+                                                              static_cast<Uint32>(std::max(0, boxW))));
+            const bool fits = wrapped && (boxH <= 0 || wrapped->h <= boxH + TTF_FontLineSkip(f) / 3) &&
+                              (boxW <= 0 || wrapped->w <= boxW + 1);
+            if (fits || attempt == 7) {
+                surface = std::move(wrapped);
+                break;
+            }
+            size = std::max(4, static_cast<int>(static_cast<float>(size) * 0.88f));
+            continue;
+        }
+        // One line that is too wide: shrink it to fit.
+        const int fitted = static_cast<int>(static_cast<float>(size) * static_cast<float>(boxW) /
+                                            static_cast<float>(w));
+        size = std::max(4, std::min(size - 1, fitted));
+    }
+    if (!surface) {
+        return nullptr;
+    }
+    Text t;
+    t.texture.reset(SDL_CreateTextureFromSurface(mRenderer, surface.get()));
+    if (!t.texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t.texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.texture.get(), SDL_ScaleModeLinear);
+    t.width = surface->w;
+    t.height = surface->h;
+    t.lastUsed = mFrame;
+    return &mTexts.emplace(std::move(key), std::move(t)).first->second;
+}
+
+void SdlRenderer::drawText(std::string_view str, const DrawRect& rect, float fontSize,
+                           TextAlign align, ColorF color) {
+    if (str.empty() || color.a <= 0.002f) {
+        return;
+    }
+    const int px = static_cast<int>(std::lround(fontSize * mScale));
+    if (px < 4) {
+        return;
+    }
+    const int boxW = static_cast<int>(std::floor(std::fabs(rect.width) * mScale));
+    const int boxH = static_cast<int>(std::floor(std::fabs(rect.height) * mScale));
+    const Text* t = text(str, px, boxW, boxH, align);
+    if (t == nullptr) {
+        return;
+    }
+    const Vec2 c = toPixels(rect.center);
+    const float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);
+    float x = c.x - tw / 2;
+    if (align == TextAlign::Left) {
+        x = c.x - static_cast<float>(boxW) / 2;
+    } else if (align == TextAlign::Right) {
+        x = c.x + static_cast<float>(boxW) / 2 - tw;
+    }
+    const SDL_FRect dst{x, c.y - th / 2, tw, th};
+    const SDL_FPoint pivot{c.x - x, th / 2};
+    const double angle = -static_cast<double>(rect.rotation);
+    SDL_Texture* tex = t->texture.get();
+    // Light text gets a soft shadow so it reads on the felt.
+    const float luminance = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+    if (luminance > 0.5f) {
+        const float off = std::max(1.f, static_cast<float>(px) * 0.06f);
+        const SDL_FRect shadow{dst.x + off * 0.4f, dst.y + off, dst.w, dst.h};
+        SDL_SetTextureColorMod(tex, 0, 0, 0);
+        SDL_SetTextureAlphaMod(tex, byte(0.55f * color.a));
+        SDL_RenderCopyExF(mRenderer, tex, nullptr, &shadow, angle, &pivot, SDL_FLIP_NONE);
+    }
+    SDL_SetTextureColorMod(tex, byte(color.r), byte(color.g), byte(color.b));
+    SDL_SetTextureAlphaMod(tex, byte(color.a));
+    SDL_RenderCopyExF(mRenderer, tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
+}
+
+void SdlRenderer::endFrame() {
+    if (mFrame % 60 == 0) {
+        std::erase_if(mTexts, [this](const auto& entry) {
+            return entry.second.lastUsed + kTextKeepFrames < mFrame;
+        });
+    }
+}
+
+}  // namespace rb::sdl

@@ -1,0 +1,86 @@
+#pragma once
+// The engine's Renderer on an SDL_Renderer: the portrait design space scaled to
+// fit the output and letterboxed, pictures painted in code on first use and
+// kept as textures (repainted when the output's scale changes a lot), text
+// set in DejaVu Sans Bold and cached. Used by the window and by screenshots.
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/sdl/SdlHandles.h"
+
+namespace rb::sdl {
+
+class SdlRenderer final : public Renderer {
+  public:
+    // Draws with `renderer`, which is not owned and must outlive this object.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // The output's size in pixels; call again whenever it changes.
+    void setOutputSize(int width, int height);
+    int outputWidth() const { return mOutW; }
+    int outputHeight() const { return mOutH; }
+    // Pixels per design unit.
+    float scale() const { return mScale; }
+    Vec2 toDesign(float px, float py) const;
+    Vec2 toPixels(Vec2 design) const;
+
+    // Clears the output (letterbox bars included) and starts a frame.
+    void beginFrame() override;
+    void drawSprite(std::string_view asset, const DrawRect& rect, ColorF tint) override;
+    void drawText(std::string_view text, const DrawRect& rect, float fontSize, TextAlign align,
+                  ColorF color) override;
+    // Ends the frame and forgets text not drawn for a while; does not present.
+    void endFrame() override;
+
+    // Paints one known picture that is not ready yet; false when all are.
+    // Lets idle frames prepare what later scenes will need.
+    bool prepareNext();
+    bool hasFont() const { return !mFontData.empty(); }
+    size_t pictureCount() const { return mPictures.size(); }
+    size_t cachedTextCount() const { return mTexts.size(); }
+
+  private:
+    struct Picture {
+        TexturePtr texture;
+        int width = 0, height = 0;
+        float border = 0;         // nine-slice border, design units
+        float texelsPerUnit = 1;  // texture texels per design unit
+        bool additive = false;
+    };
+    struct Text {
+        TexturePtr texture;
+        int width = 0, height = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    const Picture* picture(std::string_view asset);
+    bool paint(std::string_view asset);
+    void drawNineSlice(const Picture& pic, SDL_FRect dst, double angle);
+    const Text* text(std::string_view text, int px, int boxW, int boxH, TextAlign align);
+    TTF_Font* font(int px);
+    SDL_Texture* white();
+
+    SDL_Renderer* mRenderer;
+    int mOutW = 720, mOutH = 1280;
+    float mScale = 1, mOriginX = 0, mOriginY = 0;
+    float mDensity = 0;  // the output scale the pictures were painted for
+    uint64_t mFrame = 0;
+    std::unordered_map<std::string, Picture> mPictures;
+    std::unordered_set<std::string> mReported;
+    TexturePtr mWhite;
+    std::vector<unsigned char> mFontData;  // outlives the fonts made from it
+    std::unordered_map<int, FontPtr> mFonts;
+    std::unordered_map<std::string, Text> mTexts;
+};
+
+}  // namespace rb::sdl

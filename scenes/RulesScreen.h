@@ -1,0 +1,30 @@
+#pragma once
+// "How to play" on the title scene: a button that opens a screen with the
+// rules and the points of each combination, a line with the keys of keyboard
+// play, and the controller that shows and closes the screen. While the screen
+// is open the back key closes it instead of ending the app.
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+
+namespace rb {
+
+class RulesScreen : public Cloneable<RulesScreen> {
+  public:
+    ObjectId mScreen = 0;
+
+    void onShowRules();
+    void onCloseRules();
+    bool isShowing() const;
+    void update(float dt) override;
+    const HandlerTable& handlers() const override;
+
+  private:
+    void setTitleControls(bool enabled);
+};
+
+// Adds the rules button ("RulesButton"), the key hints ("KeyHints") and the
+// hidden rules screen ("RulesScreen", closed by "RulesCloseButton") under
+// `root` of the title scene.
+void addRulesScreen(GameObject& root);
+
+}  // namespace rb

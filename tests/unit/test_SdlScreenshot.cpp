@@ -1,0 +1,312 @@
+// Pictures of the game drawn by the desktop back end (SDL's software
+// renderer, no display): what a player would see is checked pixel by pixel.
+#include <set>
+
+#include "SdlTestSupport.h"
+#include "art/Assets.h"
+#include "effects/UIParticleSystem.h"
+#include "engine/Log.h"
+#include "engine/sdl/SdlRenderer.h"
+
+namespace rb::sdl_test {
+namespace {
+
+// Positions of the board's landing spots.
+std::vector<Vec2> boardTargets(Engine& engine) {
+    std::vector<Vec2> out;
+    for (int i = 0;; ++i) {
+        const GameObject* t = engine.findAny("BoardTarget_" + std::to_string(i));
+        if (t == nullptr) {
+            return out;
+        }
+        const Vec3 p = t->worldPosition();
+        out.push_back({p.x, p.y});
+    }
+}
+
+bool near(Vec2 a, Vec2 b, float tolerance = 1.f) {
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
+
+using Screenshot = AppTest;
+
+TEST_F(Screenshot, TitleFrameIsNotBlank) {
+    const Frame frame = shoot();
+    ASSERT_TRUE(frame.ok());
+    std::set<int> colours;
+    for (int y = 0; y < frame.height(); y += 4) {
+        for (int x = 0; x < frame.width(); x += 4) {
+            const Rgb p = frame.pixel(x, y);
+            colours.insert((p.r / 16) << 8 | (p.g / 16) << 4 | (p.b / 16));
+        }
+    }
+    EXPECT_GT(colours.size(), 40u) << "the frame is (nearly) one colour";
+    // The felt covers the background, and the title is drawn in gold over it.
+    EXPECT_GT(frame.feltFraction({0, -560}, 40), 0.95f);
+    const float gold = frame.fraction({0, 330}, 60, [](const Rgb& p) {
+        return p.r > 200 && p.g > 160 && p.b < 140;
+    });
+    EXPECT_GT(gold, 0.15f) << "no gold title text";
+    // The play button is a gold button with dark text.
+    EXPECT_GT(frame.fraction({-110, -160}, 20, [](const Rgb& p) { return p.r > 200 && p.b < 150; }),
+              0.8f);
+}
+
+TEST_F(Screenshot, ThrownDiceAreDrawnOnTheBoardTargets) {
+    run("tap play");
+    ASSERT_NE(game(), nullptr);
+    throwDice("1 2 3 4 5 6");
+    const auto targets = boardTargets(engine());
+    ASSERT_EQ(targets.size(), 8u);
+    std::vector<bool> occupied(targets.size(), false);
+    for (const GameObject* die : game()->diceOnBoard()) {
+        bool found = false;
+        for (size_t t = 0; t < targets.size(); ++t) {
+            if (near(where(*die), targets[t])) {
+                occupied[t] = found = true;
+            }
+        }
+        EXPECT_TRUE(found) << "a die rests off every landing spot";
+    }
+    ASSERT_EQ(std::count(occupied.begin(), occupied.end(), true), 6);
+    const Frame frame = shoot();
+    for (size_t t = 0; t < targets.size(); ++t) {
+        const float felt = frame.feltFraction(targets[t], 22);
+        if (occupied[t]) {
+            EXPECT_LT(felt, 0.05f) << "no die drawn on landing spot " << t;
+            EXPECT_GT(frame.meanLuminance(targets[t], 22), 150.f) << "spot " << t;
+        } else {
+            EXPECT_GT(felt, 0.9f) << "something drawn on free landing spot " << t;
+        }
+    }
+}
+
+TEST_F(Screenshot, DimmedDieIsDarkerThanCountingDie) {
+    run("tap play");
+    throwDice("1 2 3 4 6 6");
+    run("tap board " + std::to_string(boardIndexOf(2)));
+    wait(0.6);
+    run("tap board " + std::to_string(boardIndexOf(1)));
+    wait(0.6);
+    const DiceList* row = game()->farkleGrid().getRow(1);
+    ASSERT_EQ(row->size(), 2u);
+    const GameObject* one = (*row)[0];
+    const GameObject* two = (*row)[1];
+    ASSERT_EQ(diceOf(*one).mValue, 1);
+    ASSERT_EQ(diceOf(*two).mValue, 2);
+    ASSERT_TRUE(diceOf(*one).mState);
+    ASSERT_FALSE(diceOf(*two).mState);
+    const Frame frame = shoot();
+    const float counting = frame.meanLuminance(where(*one), 16);
+    const float dimmed = frame.meanLuminance(where(*two), 16);
+    EXPECT_GT(counting, 170.f);
+    EXPECT_LT(dimmed, counting * 0.7f) << "the die that does not count is not visibly dimmed";
+    EXPECT_GT(dimmed, 40.f) << "the dimmed die vanished";
+}
+
+TEST_F(Screenshot, EndDialogIsOnTop) {
+    run("tap play");
+    // Ten throws of six dice without a scoring die: 500 each, banked after 2 s.
+    for (int round = 0; round < 10; ++round) {
+        throwDice("2 3 4 6 2 3");
+        wait(2);
+    }
+    ASSERT_TRUE(game()->isShowingEndDlg());
+    const GameObject* dialog = engine().find("GameEndDlg");
+    ASSERT_NE(dialog, nullptr);
+    const Frame frame = shoot();
+    // The dice left on the board: those under the panel are hidden by it,
+    // the others are darkened by the dimmer behind the dialog.
+    int under = 0;
+    for (const GameObject* die : game()->diceOnBoard()) {
+        const Vec2 p = where(*die);
+        const float lum = frame.meanLuminance(p, 20);
+        if (std::fabs(p.x) < 280 && std::fabs(p.y) < 200) {
+            ++under;
+            EXPECT_LT(lum, 90.f) << "a die shows through the end dialog at " << p.x << "," << p.y;
+        } else {
+            EXPECT_LT(lum, 140.f) << "a die outside the dialog is not dimmed";
+        }
+    }
+    EXPECT_GT(under, 0) << "no die under the dialog to check against";
+    // The verdict in gold, and a gold button to play again.
+    const float title = frame.fraction({0, 140}, 30, [](const Rgb& p) {
+        return p.r > 200 && p.g > 160 && p.b < 140;
+    });
+    EXPECT_GT(title, 0.1f) << "the dialog's verdict is not drawn";
+    const GameObject* again = engine().find("PlayAgainButton");
+    ASSERT_NE(again, nullptr);
+    const float gold = frame.fraction(where(*again) + Vec2{-130, 0}, 12,
+                                      [](const Rgb& p) { return p.r > 200 && p.b < 160; });
+    EXPECT_GT(gold, 0.8f) << "the play-again button is covered";
+}
+
+TEST_F(Screenshot, BankBurstDrawsSparks) {
+    run("tap play");
+    throwDice("1 1 1 5 2 3");
+    for (int i = 0; i < 4; ++i) {
+        run("tap board 0");
+        wait(0.5);
+    }
+    ASSERT_TRUE(engine().find("CollectButton") != nullptr);
+    run("tap collect");
+    wait(0.3);
+    const GameObject* line = engine().findAny("PointsGrid")->findChild("line_0");
+    const auto* burst = line->findChild("anim")->getComponent<UIParticleSystem>();
+    ASSERT_FALSE(burst->particles().empty());
+    const Frame frame = shoot();
+    int bright = 0;
+    for (const UIParticle* p : burst->particles()) {
+        const Rgb c = frame.at(where(p->gameObject()));
+        bright += (c.r > 180 && c.g > 90) ? 1 : 0;
+    }
+    EXPECT_GT(bright, static_cast<int>(burst->particles().size()) / 3) << "no sparks drawn";
+}
+
+TEST_F(Screenshot, LetterboxKeepsThePortraitShape) {
+    const Frame frame = shoot(1000, 1000);
+    ASSERT_TRUE(frame.ok());
+    // The design space is 562.5 x 1000 pixels in the middle; bars on both sides.
+    const Rgb bar = frame.pixel(60, 500), felt = frame.pixel(500, 950);
+    EXPECT_FALSE(bar.feltLike());
+    EXPECT_LT(bar.luminance(), 25.f);
+    EXPECT_TRUE(felt.feltLike());
+    EXPECT_FALSE(frame.pixel(215, 500).feltLike());
+    EXPECT_TRUE(frame.pixel(225, 980).feltLike());
+}
+
+TEST_F(Screenshot, EveryAssetTheScenesUseIsPainted) {
+    std::set<std::string> used;
+    std::function<void(const GameObject&)> visit = [&](const GameObject& o) {
+        for (const Component* c : o.components()) {
+            if (const auto* s = dynamic_cast<const Sprite*>(c); s != nullptr && !s->asset.empty()) {
+                used.insert(s->asset);
+            }
+            if (const auto* ps = dynamic_cast<const UIParticleSystem*>(c)) {
+                used.insert(ps->Atlas.empty() ? ps->SpriteName : ps->Atlas + "/" + ps->SpriteName);
+            }
+        }
+        for (const GameObject* ch : o.children()) {
+            visit(*ch);
+        }
+    };
+    visit(engine().sceneRoot());
+    run("tap play");
+    visit(engine().sceneRoot());
+    for (int f = 1; f <= 6; ++f) {
+        used.insert("Game_Play/Dice_" + std::to_string(f));
+    }
+    used.insert(GameScene::kSoundOnSprite);
+    used.insert(GameScene::kSoundOffSprite);
+    EXPECT_GT(used.size(), 20u);
+    for (const std::string& asset : used) {
+        const art::AssetSpec* spec = art::findAsset(asset);
+        ASSERT_NE(spec, nullptr) << "no painter for \"" << asset << "\"";
+        const art::Canvas c = art::paintAsset(*spec, 1);
+        float alpha = 0;
+        for (int y = 0; y < c.height(); ++y) {
+            for (int x = 0; x < c.width(); ++x) {
+                alpha += c.at(x, y).a;
+            }
+        }
+        EXPECT_GT(alpha / static_cast<float>(c.width() * c.height()), 0.02f)
+            << "\"" << asset << "\" paints (almost) nothing";
+    }
+}
+
+// A bare engine with one widget, for the renderer's own behaviour.
+class RendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override { useDummyDevices(); }
+    Frame shoot() {
+        std::string error;
+        Frame f(sdl::renderFrame(engine, 720, 1280, error));
+        EXPECT_TRUE(f.ok()) << error;
+        return f;
+    }
+    Engine engine;
+};
+
+TEST_F(RendererTest, UnknownAssetIsAGreyPlaceholderReportedOnce) {
+    GameObject& o = engine.createObject("Mystery");
+    auto& s = o.addComponent<Sprite>();
+    s.asset = "No_Such/Picture";
+    s.width = s.height = 100;
+    LogCapture log;
+    std::string error;
+    const sdl::TtfLibrary ttf;
+    SDL_Surface* raw =
+        SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+    const sdl::SurfacePtr surface(raw);
+    const sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(raw));
+    ASSERT_TRUE(renderer);
+    {
+        sdl::SdlRenderer r(renderer.get());
+        engine.render(r);
+        engine.render(r);
+        SDL_RenderFlush(renderer.get());
+    }
+    EXPECT_EQ(log.count("No picture for asset \"No_Such/Picture\"", true), 1);
+    Frame frame(nullptr);
+    uint32_t value = 0;
+    std::memcpy(&value, static_cast<uint8_t*>(raw->pixels) + 640 * raw->pitch + 360 * 4, 4);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(value, raw->format, &r, &g, &b);
+    EXPECT_NEAR(r, 140, 12);
+    EXPECT_NEAR(g, 140, 12);
+    EXPECT_NEAR(b, 140, 12);
+}
+
+TEST_F(RendererTest, PlainRectanglesAreTintedAndTurned) {
+    GameObject& o = engine.createObject("Block");
+    o.setLocalEuler({0, 0, 45});
+    auto& s = o.addComponent<Sprite>();
+    s.width = s.height = 200;
+    s.color = {1, 0, 0, 1};
+    const Frame frame = shoot();
+    const Rgb centre = frame.at({0, 0});
+    EXPECT_GT(centre.r, 240);
+    EXPECT_LT(centre.g, 15);
+    // Turned by 45 degrees: the corner of the unturned square stays empty,
+    // the point straight above the centre at 1.3 half sides is covered.
+    EXPECT_LT(frame.at({95, 95}).r, 40);
+    EXPECT_GT(frame.at({0, 130}).r, 240);
+}
+
+TEST_F(RendererTest, TextStaysInsideItsBox) {
+    GameObject& o = engine.createObject("Caption");
+    auto& l = o.addComponent<Label>();
+    l.text = "A caption far too long for the small box it is given here";
+    l.width = 200;
+    l.height = 40;
+    l.fontSize = 36;
+    l.color = {1, 1, 1, 1};
+    const Frame frame = shoot();
+    int inside = 0, outside = 0;
+    for (int y = 560; y < 720; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            const bool lit = frame.pixel(x, y).r > 128;
+            const bool inBox = x >= 258 && x <= 462 && y >= 618 && y <= 662;
+            (inBox ? inside : outside) += lit ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 200) << "the text is not drawn";
+    EXPECT_EQ(outside, 0) << "the text spills out of its box";
+}
+
+TEST_F(RendererTest, NineSlicedButtonKeepsRoundCorners) {
+    GameObject& o = engine.createObject("Wide");
+    auto& s = o.addComponent<Sprite>();
+    s.asset = "Ui/Button";
+    s.width = 600;
+    s.height = 90;
+    const Frame frame = shoot();
+    EXPECT_GT(frame.at({0, 0}).r, 200);
+    EXPECT_GT(frame.at({-270, 0}).r, 200);  // the body reaches near the ends
+    // The corners are cut round: the very corner is background.
+    EXPECT_LT(frame.at({-298, 43}).luminance(), 60.f);
+    EXPECT_LT(frame.at({298, -43}).luminance(), 60.f);
+}
+
+}  // namespace
+}  // namespace rb::sdl_test
