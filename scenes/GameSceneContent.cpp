@@ -90,7 +90,7 @@ void makePointsLine(GameObject& table, int round) {
     sprite(line, "points_bg_s", "Ui/Points_Line_Selected", {8, 0}, 150, 40, 5).setActive(false);
     sprite(line, "index_s", "Ui/Points_Index_Selected", {-52, 0}, 40, 40, 6).setActive(false);
     sprite(line, "indicator", "Ui/Indicator", {-88, 0}, 22, 26, 6).setActive(false);
-    label(line, "number", std::to_string(round + 1), {-52, 0}, 40, 40, 24, 7);
+    label(line, "number", std::to_string(round + 1), {-52, 0}, 40, 40, round >= 9 ? 19 : 24, 7);
     label(line, "points", "", {24, 0}, 100, 40, 26, 7, kInk, TextAlign::Right);
     GameObject& anim = line.createChild("anim");
     configureBurst(anim.addComponent<UIParticleSystem>());
@@ -108,7 +108,7 @@ void buildGameScene(Engine& engine) {
     // Top bar: game score and the sound switch.
     label(root, "ScoreCaption", "SCORE", {-230, 610}, 200, 30, 24, 30, kGold, TextAlign::Left);
     game.mGameScoreLabel =
-        &label(root, "GameScore", "0", {-230, 565}, 260, 56, 52, 30, kInk, TextAlign::Left);
+        &label(root, "GameScore", "0", {-200, 565}, 260, 56, 52, 30, kInk, TextAlign::Left);
     game.mSoundBtn = &button(root, "SoundButton", "Ui/Sound_Off", "", {300, 585}, 84, 84, 30,
                              controllerObj, "onToggleSound");
 
