@@ -77,8 +77,7 @@ double farkleChance(int dice) {
     return ThrowModel::get().byDice[static_cast<size_t>(dice)].farkle;
 }
 
-ThrowAdvice adviseThrow(const Solution& solution, const Situation& situation,
-                        const Faces& thrown) {
+ThrowAdvice adviseThrow(const Solution& solution, const Situation& situation, const Faces& thrown) {
     checkThrow(situation, thrown);
     const std::vector<RoundValues> rounds = roundsOf(solution, situation.game);
     ThrowAdvice advice;
@@ -86,8 +85,8 @@ ThrowAdvice adviseThrow(const Solution& solution, const Situation& situation,
     if (!holdsScoringDie(thrown)) {
         if (thrown.size() == kDiceCount) {
             advice.result = ThrowResult::SixDiceBonus;
-            advice.outcome =
-                valuesBy(solution, rounds, [&](const RoundValues& r) { return r.sixDiceBonus(total); });
+            advice.outcome = valuesBy(solution, rounds,
+                                      [&](const RoundValues& r) { return r.sixDiceBonus(total); });
         } else {
             advice.result = ThrowResult::Farkle;
             advice.outcome =
@@ -99,8 +98,8 @@ ThrowAdvice adviseThrow(const Solution& solution, const Situation& situation,
         const int after = total + row.value;
         const int next = diceToThrowAfter(row.diceLeft);
         Alternative thr{Move::SetAsideAndThrow, row.row, row.value, after, next, {}};
-        thr.values =
-            valuesBy(solution, rounds, [&](const RoundValues& r) { return r.throwOn(after, next); });
+        thr.values = valuesBy(solution, rounds,
+                              [&](const RoundValues& r) { return r.throwOn(after, next); });
         advice.alternatives.push_back(thr);
         if (after >= kBankMinimum) {
             Alternative bank{Move::SetAsideAndBank, row.row, row.value, after, 0, {}};
@@ -135,8 +134,8 @@ StandingAdvice adviseStanding(const Solution& solution, const Situation& situati
     const std::vector<RoundValues> rounds = roundsOf(solution, situation.game);
     StandingAdvice out;
     out.farkleChance = farkleChance(dice);
-    out.throwValue = valuesBy(solution, rounds,
-                              [&](const RoundValues& r) { return r.throwOn(situation.total, dice); });
+    out.throwValue = valuesBy(
+        solution, rounds, [&](const RoundValues& r) { return r.throwOn(situation.total, dice); });
     if (situation.total >= kBankMinimum) {
         out.bankValue = valuesBy(solution, rounds,
                                  [&](const RoundValues& r) { return r.bank(situation.total); });

@@ -72,8 +72,7 @@ struct ThrowAdvice {
     std::array<std::optional<size_t>, kGoals.size()> best;
 };
 
-ThrowAdvice adviseThrow(const Solution& solution, const Situation& situation,
-                        const Faces& thrown);
+ThrowAdvice adviseThrow(const Solution& solution, const Situation& situation, const Faces& thrown);
 
 // Before a throw of `dice` dice (six after an emptied board or at the start
 // of a round) holding the situation's round total.
@@ -94,11 +93,11 @@ double farkleChance(int dice);
 struct Hint {
     Move move = Move::SetAsideAndThrow;
     Faces setAside;
-    int total = 0;     // the round total after the row
+    int total = 0;  // the round total after the row
     // Dice left to throw after the row (6 after an emptied board); 0 when
     // the best move banks the earlier rows without a row.
     int nextDice = 0;
-    double farkleChance = 0;          // of throwing those dice
+    double farkleChance = 0;           // of throwing those dice
     std::optional<double> throwValue;  // throwing them on
     std::optional<double> bankValue;   // banking, when the total is at least 300
 };

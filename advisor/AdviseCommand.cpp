@@ -67,8 +67,8 @@ int parseNumber(std::string_view option, std::string_view text) {
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) {
-        throw UsageError(std::string(option) + " needs a whole number, not '" +
-                         std::string(text) + "'");
+        throw UsageError(std::string(option) + " needs a whole number, not '" + std::string(text) +
+                         "'");
     }
     return value;
 }
@@ -304,7 +304,8 @@ void printStanding(std::ostream& out, const Solution& solution, const Situation&
             bankBest[goalIndex(g)] = bank;
         }
     }
-    out << "  " << pad("throw " + std::to_string(dice) + " dice at " + std::to_string(situation.total), 46);
+    out << "  "
+        << pad("throw " + std::to_string(dice) + " dice at " + std::to_string(situation.total), 46);
     printValues(out, advice.throwValue, throwBest);
     if (situation.total >= kBankMinimum) {
         out << "  " << pad("bank " + std::to_string(situation.total), 46);

@@ -13,7 +13,7 @@ unsigned defaultThreadCount() {
 
 void parallelFor(size_t count, unsigned threads,
                  const std::function<void(size_t index, unsigned worker)>& work) {
-    threads = std::max(1u, threads);
+    threads = threads == 0 ? defaultThreadCount() : threads;
     if (threads == 1 || count <= 1) {
         for (size_t i = 0; i < count; ++i) {
             work(i, 0);

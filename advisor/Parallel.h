@@ -9,7 +9,8 @@ namespace rb::advisor {
 unsigned defaultThreadCount();
 
 // Calls work(index, worker) once for every index in [0, count), spread over
-// `threads` threads (worker = 0 .. threads - 1); returns when all are done.
+// `threads` threads (0: every core; worker = 0 .. threads - 1); returns when
+// all are done.
 // With one thread (or one piece of work) everything runs on the caller's.
 void parallelFor(size_t count, unsigned threads,
                  const std::function<void(size_t index, unsigned worker)>& work);

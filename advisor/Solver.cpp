@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "advisor/GameRules.h"
@@ -68,8 +70,9 @@ int goalScore(Goal goal) {
 
 namespace {
 
-// At most one penalty every three rounds: never more than three in a game.
-constexpr int kMaxPenalties = (kRounds + kFarklesPerPenalty - 1) / kFarklesPerPenalty - 1;
+// A penalty takes three farkles, one per round at most: never more than
+// three in a game.
+constexpr int kMaxPenalties = kRounds / kFarklesPerPenalty;
 constexpr int kLowestScore = -kFarklePenalty * kMaxPenalties;
 constexpr int kBankStep = kBankMinimum / kPointStep;
 constexpr int kBonusSteps = kSixDiceBonus / kPointStep;
@@ -105,8 +108,7 @@ void checkSituation(const GameSituation& s) {
                                     std::to_string(s.round));
     }
     if (s.farkles < 0 || s.farkles >= kFarklesPerPenalty) {
-        throw std::invalid_argument("the farkle count is 0 to 2, not " +
-                                    std::to_string(s.farkles));
+        throw std::invalid_argument("the farkle count is 0 to 2, not " + std::to_string(s.farkles));
     }
     if (s.score % kPointStep != 0 || s.score < kLowestScore) {
         throw std::invalid_argument("a game score is a multiple of 50 from -1500 up, not " +
@@ -239,8 +241,8 @@ double sixDiceGainAtHighTotals() {
             double best = 0;
             for (uint32_t i = 0; i < kind.stepCount; ++i) {
                 const ThrowModel::Step& s = model.steps[kind.firstStep + i];
-                best = std::max(best, double(s.points) * kPointStep +
-                                          (s.dice == kDiceCount ? gain : 0.0));
+                best = std::max(
+                    best, double(s.points) * kPointStep + (s.dice == kDiceCount ? gain : 0.0));
             }
             next += kind.probability * best;
         }
@@ -261,7 +263,7 @@ struct VerdictGrid {
     // From this score on the verdict is certain whatever follows: at most
     // three penalties remain.
     int certain = 0;
-    int count = 0;  // scores kLowestScore, +50, ... below `certain`
+    int count = 0;               // scores kLowestScore, +50, ... below `certain`
     std::vector<double> chance;  // [(round * 3 + farkles) * count + i], round 0..10
 
     double at(int round, int farkles, int score) const {
@@ -274,16 +276,14 @@ struct VerdictGrid {
     }
 };
 
-void prepareVerdictRound(const VerdictGrid& g, int round, int score, int farkles,
-                         RoundTable& rt) {
+void prepareVerdictRound(const VerdictGrid& g, int round, int score, int farkles, RoundTable& rt) {
     const int top = std::max(kBankStep, ceilSteps(g.certain - score));
     prepare(rt, top, false);
     for (int t = kBankStep; t < top; ++t) {
         rt.bank[static_cast<size_t>(t)] = g.at(round + 1, 0, score + t * kPointStep);
     }
-    rt.farkle = farkles + 1 < kFarklesPerPenalty
-                    ? g.at(round + 1, farkles + 1, score)
-                    : g.at(round + 1, 0, score - kFarklePenalty);
+    rt.farkle = farkles + 1 < kFarklesPerPenalty ? g.at(round + 1, farkles + 1, score)
+                                                 : g.at(round + 1, 0, score - kFarklePenalty);
     fill(rt);
 }
 
@@ -405,8 +405,8 @@ std::shared_ptr<const Solution> Solution::solve(const SolveOptions& options) {
         const auto& next = impl->future[static_cast<size_t>(round + 1)];
         std::array<std::shared_ptr<RoundTable>, kFarklesPerPenalty> tables;
         parallelFor(kFarklesPerPenalty, threads, [&](size_t f, unsigned) {
-            const double afterFarkle = f + 1 < kFarklesPerPenalty ? next[f + 1]
-                                                                  : next[0] - kFarklePenalty;
+            const double afterFarkle =
+                f + 1 < kFarklesPerPenalty ? next[f + 1] : next[0] - kFarklePenalty;
             tables[f] = solveAverageRound(next[0] - afterFarkle, options.averageCap, sixDiceGain);
         });
         for (size_t f = 0; f < kFarklesPerPenalty; ++f) {
@@ -439,9 +439,53 @@ std::shared_ptr<const Solution> Solution::solve(const SolveOptions& options) {
     return std::shared_ptr<const Solution>(new Solution(std::move(impl)));
 }
 
+namespace {
+
+// The process's one full solution, made on a thread of its own.
+struct SharedSolve {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool started = false;
+    std::shared_ptr<const Solution> solution;
+    std::jthread worker;  // last, so that it is joined before the rest goes
+};
+
+SharedSolve& sharedSolve() {
+    static SharedSolve s;
+    return s;
+}
+
+}  // namespace
+
+void Solution::prepareShared() {
+    SharedSolve& s = sharedSolve();
+    std::lock_guard lock(s.mutex);
+    if (s.started) {
+        return;
+    }
+    s.started = true;
+    s.worker = std::jthread([&s] {
+        auto solution = solve();
+        {
+            std::lock_guard inner(s.mutex);
+            s.solution = std::move(solution);
+        }
+        s.done.notify_all();
+    });
+}
+
+std::shared_ptr<const Solution> Solution::sharedIfReady() {
+    SharedSolve& s = sharedSolve();
+    std::lock_guard lock(s.mutex);
+    return s.solution;
+}
+
 std::shared_ptr<const Solution> Solution::shared() {
-    static const std::shared_ptr<const Solution> solution = solve();
-    return solution;
+    prepareShared();
+    SharedSolve& s = sharedSolve();
+    std::unique_lock lock(s.mutex);
+    s.done.wait(lock, [&s] { return s.solution != nullptr; });
+    return s.solution;
 }
 
 Solution::Solution(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
@@ -459,9 +503,9 @@ size_t Solution::tableBytes() const {
     size_t bytes = sizeof(Impl);
     for (const auto& byFarkles : mImpl->averageRounds) {
         for (const auto& rt : byFarkles) {
-            bytes += sizeof(RoundTable) + (rt->bank.capacity() + rt->standing.capacity() +
-                                           rt->throwing.capacity()) *
-                                              sizeof(double);
+            bytes += sizeof(RoundTable) +
+                     (rt->bank.capacity() + rt->standing.capacity() + rt->throwing.capacity()) *
+                         sizeof(double);
         }
     }
     for (const auto& g : mImpl->verdicts) {
@@ -473,7 +517,8 @@ size_t Solution::tableBytes() const {
 double Solution::roundStart(Goal goal, const GameSituation& s) const {
     checkSituation(s);
     if (goal == Goal::BestAverage) {
-        return s.score + mImpl->future[static_cast<size_t>(s.round)][static_cast<size_t>(s.farkles)];
+        return s.score +
+               mImpl->future[static_cast<size_t>(s.round)][static_cast<size_t>(s.farkles)];
     }
     const detail::VerdictGrid* g = mImpl->verdict(goal);
     if (g == nullptr) {
@@ -486,8 +531,7 @@ double Solution::roundStart(Goal goal, const GameSituation& s) const {
 RoundValues Solution::round(Goal goal, const GameSituation& s) const {
     checkSituation(s);
     if (goal == Goal::BestAverage) {
-        const double offset =
-            s.score + mImpl->future[static_cast<size_t>(s.round + 1)][0];
+        const double offset = s.score + mImpl->future[static_cast<size_t>(s.round + 1)][0];
         return RoundValues(
             mImpl->averageRounds[static_cast<size_t>(s.round)][static_cast<size_t>(s.farkles)],
             offset);

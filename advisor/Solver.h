@@ -101,8 +101,13 @@ struct SolveOptions {
 class Solution {
   public:
     static std::shared_ptr<const Solution> solve(const SolveOptions& options = {});
-    // The one full solution of this process (every goal, every core), solved
-    // by the first caller; later callers wait for it or get it at once.
+    // The one full solution of this process (every goal, every core). The
+    // solve starts on a thread of its own at the first call of any of these
+    // three; shared() waits for it, sharedIfReady() gives nothing until it is
+    // done. A game calls prepareShared() at start and asks sharedIfReady()
+    // for each hint.
+    static void prepareShared();
+    static std::shared_ptr<const Solution> sharedIfReady();
     static std::shared_ptr<const Solution> shared();
     ~Solution();
 

@@ -20,7 +20,6 @@
 #include "engine/sdl/DesktopWindow.h"
 #include "engine/sdl/KeyboardPlay.h"
 #include "engine/sdl/Screenshot.h"
-#include "engine/sdl/SdlAudio.h"
 #endif
 
 #ifndef ROLLBANK_VERSION
@@ -43,7 +42,8 @@ Options:
                        $XDG_DATA_HOME/rollbank/prefs.sqlite3)
   --screenshot FILE    run the script (if any) headless, then write the last
                        frame as a PNG picture; needs no display
-  --size WxH           window size, or screenshot size (default 720x1280)
+  --size WxH           size in pixels of the window (default: to fit the
+                       display) or of the screenshot (default 720x1280)
   --timing             log the time to the first frame, frame times and the
                        peak memory (window)
   --help               show this text
@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
     rb::registerScenes(engine);
 
     int status = 0;
+    bool loaded = false;
     {
         std::ifstream file;
         std::istream* in = &std::cin;
@@ -195,9 +196,9 @@ int main(int argc, char** argv) {
                 status = runner.runStream(*in, std::cerr);
             }
             if (status == 0) {
-                const std::string error =
-                    rb::sdl::writeScreenshot(engine, *opt.screenshot, opt.width > 0 ? opt.width : 720,
-                                             opt.height > 0 ? opt.height : 1280);
+                const std::string error = rb::sdl::writeScreenshot(
+                    engine, *opt.screenshot, opt.width > 0 ? opt.width : 720,
+                    opt.height > 0 ? opt.height : 1280);
                 if (!error.empty()) {
                     std::cerr << "rollbank: " << error << "\n";
                     status = 1;
@@ -213,13 +214,10 @@ int main(int argc, char** argv) {
             wo.timing = opt.timing;
             wo.started = started;
             std::string error;
-            if (auto window = rb::sdl::DesktopWindow::open(wo, error)) {
-                std::unique_ptr<rb::sdl::SdlAudio> audio = rb::sdl::SdlAudio::open();
-                if (audio) {
-                    audio->preload(rb::effectClips());
-                    engine.setAudio(audio.get());
-                }
-                engine.loadScene(0);
+            wo.preload = rb::effectClips();
+            engine.loadScene(0);
+            loaded = true;
+            if (auto window = rb::sdl::DesktopWindow::open(engine, wo, error)) {
                 if (opt.script) {
                     rb::ScriptRunner runner(engine, std::cout);
                     status = runner.runStream(*in, std::cerr);
@@ -227,7 +225,6 @@ int main(int argc, char** argv) {
                 if (status == 0 && !engine.quitRequested()) {
                     window->run(engine);
                 }
-                engine.setAudio(&silence);
                 window.reset();
                 rb::PreferenceManager::bind(nullptr);
                 return status;
@@ -241,7 +238,9 @@ int main(int argc, char** argv) {
                          " (see --help), e.g. 'tap play', 'tap cup', 'wait 1', 'state'.\n";
         }
 #endif
-        engine.loadScene(0);
+        if (!loaded) {
+            engine.loadScene(0);
+        }
         rb::ScriptRunner runner(engine, std::cout);
         status = runner.runStream(*in, std::cerr);
     }

@@ -76,7 +76,7 @@ Rgba felt(float x, float y, float s, float cx, float cy, float radius, Rgba ligh
           uint32_t seed) {
     const float r = std::hypot(x - cx, y - cy) / radius;
     Rgba c = mix(light, dark, smoothstep(0.05f, 1.05f, r));
-    const float grain = fractalNoise(x / (5 * s), y / (5 * s), seed, 3) * 0.05f +
+    const float grain = fractalNoise(x / (5 * s), y / (5 * s), seed, 2) * 0.05f +
                         (hash01(static_cast<int>(x), static_cast<int>(y), seed + 7) - 0.5f) * 0.05f;
     return shade(c, 1 + grain);
 }
@@ -111,11 +111,16 @@ void paintBoard(Canvas& c, float s) {
     const float hw = w / 2 - 8 * s, hh = h / 2 - 10 * s;
     shadowBox(c, cx, cy + 6 * s, hw, hh, 44 * s, 14 * s, 0.5f);
     // The wooden frame.
+    const float ihw = hw - 22 * s, ihh = hh - 22 * s;
     c.fill(
         c.around(cx, cy, hw, hh),
-        [&](float x, float y) { return sdf::roundedBox(x, y, cx, cy, hw, hh, 44 * s); },
         [&](float x, float y) {
-            const float grain = fractalNoise(x / (140 * s), y / (3.2f * s), 11, 4);
+            // The frame only: the felt covers the inside.
+            return std::max(sdf::roundedBox(x, y, cx, cy, hw, hh, 44 * s),
+                            -sdf::roundedBox(x, y, cx, cy, ihw - 3 * s, ihh - 3 * s, 24 * s));
+        },
+        [&](float x, float y) {
+            const float grain = fractalNoise(x / (140 * s), y / (3.2f * s), 11, 3);
             Rgba wood = mix(kWoodDark, kWoodLight, clamp01(0.5f + 0.9f * grain));
             const float v = (y - (cy - hh)) / (2 * hh);
             return shade(wood, 1.18f - 0.35f * v);
@@ -123,7 +128,6 @@ void paintBoard(Canvas& c, float s) {
     outlineBox(c, cx, cy, hw - 1.5f * s, hh - 1.5f * s, 42 * s, 1.4f * s,
                rgb(1, 0.85f, 0.6f, 0.35f));
     // The felt inside, sunk below the frame.
-    const float ihw = hw - 22 * s, ihh = hh - 22 * s;
     c.fill(
         c.around(cx, cy, ihw, ihh),
         [&](float x, float y) { return sdf::roundedBox(x, y, cx, cy, ihw, ihh, 26 * s); },
@@ -271,7 +275,10 @@ void paintGlow(Canvas& c, float s) {
             const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
             const float d = sdf::roundedBox(px, py, cx, cx, half, half, 14 * s);
             const float a = d < 0 ? 0.9f : 0.9f * std::exp(-d / (4.5f * s));
-            c.set(x, y, rgb(1, 0.86f, 0.35f, a * smoothstep(w / 2, w / 2 - 3 * s, std::max(std::fabs(px - cx), std::fabs(py - cx)))));
+            c.set(x, y,
+                  rgb(1, 0.86f, 0.35f,
+                      a * smoothstep(w / 2, w / 2 - 3 * s,
+                                     std::max(std::fabs(px - cx), std::fabs(py - cx)))));
         }
     }
 }
@@ -285,8 +292,9 @@ void paintSpark(Canvas& c, float s) {
             const float dy = (static_cast<float>(y) + 0.5f - cx) / (9 * s);
             const float r2 = dx * dx + dy * dy;
             const float core = std::exp(-r2 * 7);
-            const float rays = std::max(std::exp(-std::fabs(dx) * 14) * (1 - std::min(1.f, std::fabs(dy))),
-                                        std::exp(-std::fabs(dy) * 14) * (1 - std::min(1.f, std::fabs(dx))));
+            const float rays =
+                std::max(std::exp(-std::fabs(dx) * 14) * (1 - std::min(1.f, std::fabs(dy))),
+                         std::exp(-std::fabs(dy) * 14) * (1 - std::min(1.f, std::fabs(dx))));
             c.set(x, y, rgb(1, 1, 1, clamp01(core + 0.7f * rays)));
         }
     }
@@ -304,19 +312,20 @@ void paintSoundButton(Canvas& c, float s, bool on) {
     const Rgba top = on ? kGoldLight : rgb(0.86f, 0.84f, 0.78f);
     const Rgba bottom = on ? kGoldDark : rgb(0.55f, 0.53f, 0.49f);
     c.fill(
-        c.around(cx, cy, r, r),
-        [&](float x, float y) { return sdf::circle(x, y, cx, cy, r); },
+        c.around(cx, cy, r, r), [&](float x, float y) { return sdf::circle(x, y, cx, cy, r); },
         [&](float, float y) { return mix(top, bottom, clamp01((y - (cy - r)) / (2 * r))); });
     c.fill(
         c.around(cx, cy, r, r, 2 * s),
-        [&](float x, float y) { return sdf::ring(sdf::circle(x, y, cx, cy, r - 1.2f * s), 1.3f * s); },
+        [&](float x, float y) {
+            return sdf::ring(sdf::circle(x, y, cx, cy, r - 1.2f * s), 1.3f * s);
+        },
         [&](float, float) { return on ? kGoldEdge : rgb(0.35f, 0.34f, 0.32f); });
     glossBox(c, cx, cy, r - 4 * s, r - 4 * s, r, 0.35f);
     const Rgba ink = on ? kInkDark : rgb(0.25f, 0.24f, 0.23f);
     const float ox = cx - 9 * s;
     auto at = [&](float ux, float uy) { return Vec2{ox + ux * s, cy + uy * s}; };
-    const std::vector<Vec2> speaker = {at(-14, -6), at(-5, -6), at(6, -15), at(6, 15),
-                                       at(-5, 6),   at(-14, 6)};
+    const std::vector<Vec2> speaker = {at(-14, -6), at(-5, -6), at(6, -15),
+                                       at(6, 15),   at(-5, 6),  at(-14, 6)};
     c.fill(
         c.around(ox, cy, 22 * s, 18 * s),
         [&](float x, float y) { return sdf::polygon(x, y, speaker) - 1.2f * s; },
@@ -327,7 +336,8 @@ void paintSoundButton(Canvas& c, float s, bool on) {
             c.fill(
                 c.around(o.x, o.y, radius * s + 4 * s, radius * s + 4 * s),
                 [&](float x, float y) {
-                    const float ringD = sdf::ring(sdf::circle(x, y, o.x, o.y, radius * s), 1.6f * s);
+                    const float ringD =
+                        sdf::ring(sdf::circle(x, y, o.x, o.y, radius * s), 1.6f * s);
                     const float ang = std::fabs(std::atan2(y - o.y, x - o.x));
                     const float wedge = (ang - 0.85f) * radius * s;
                     return std::max(ringD, wedge);
@@ -426,7 +436,8 @@ void paintComboCaption(Canvas& c, float s) {
         c.all(), [&](float x, float y) { return sdf::polygon(x, y, shape); },
         [&](float, float y) { return mix(top, bottom, clamp01((y - t) / (b - t))); });
     c.fill(
-        c.all(), [&](float x, float y) { return sdf::ring(sdf::polygon(x, y, shape) + 0.8f * s, 0.8f * s); },
+        c.all(),
+        [&](float x, float y) { return sdf::ring(sdf::polygon(x, y, shape) + 0.8f * s, 0.8f * s); },
         [&](float, float) { return rgb(0.12f, 0.22f, 0.42f); });
 }
 
@@ -461,10 +472,14 @@ void paintPointsIndexSelected(Canvas& c, float s) {
         [&](float, float) { return rgb(0, 0, 0, 0.4f); }, 3 * s);
     c.fill(
         c.all(), [&](float x, float y) { return sdf::circle(x, y, cx, cx, 18 * s); },
-        [&](float, float y) { return mix(kGoldLight, kGoldDark, clamp01((y - cx + 18 * s) / (36 * s))); });
+        [&](float, float y) {
+            return mix(kGoldLight, kGoldDark, clamp01((y - cx + 18 * s) / (36 * s)));
+        });
     c.fill(
         c.all(), [&](float x, float y) { return sdf::circle(x, y, cx, cx, 13.5f * s); },
-        [&](float, float y) { return mix(kCrimsonLight, kCrimsonDark, clamp01((y - cx + 14 * s) / (28 * s))); });
+        [&](float, float y) {
+            return mix(kCrimsonLight, kCrimsonDark, clamp01((y - cx + 14 * s) / (28 * s)));
+        });
 }
 
 void paintIndicator(Canvas& c, float s) {
@@ -486,20 +501,22 @@ void paintFarkleBanner(Canvas& c, float s) {
     const Rgba tail = rgb(0.50f, 0.05f, 0.07f), fold = rgb(0.30f, 0.02f, 0.04f);
     for (int side = 0; side < 2; ++side) {
         auto X = [&](float v) { return side == 0 ? u(v) : u(520 - v); };
-        const std::vector<Vec2> t = {{X(6), u(52)}, {X(74), u(52)}, {X(74), u(132)}, {X(6), u(132)},
-                                     {X(26), u(92)}};
+        const std::vector<Vec2> t = {
+            {X(4), u(58)}, {X(74), u(58)}, {X(74), u(140)}, {X(4), u(140)}, {X(24), u(99)}};
         c.fill(
             c.all(), [&](float x, float y) { return sdf::polygon(x, y - u(4), t); },
             [&](float, float) { return rgb(0, 0, 0, 0.35f); }, u(6));
         c.fill(
             c.all(), [&](float x, float y) { return sdf::polygon(x, y, t); },
-            [&](float, float y) { return shade(tail, 1.1f - 0.3f * clamp01((y - u(52)) / u(80))); });
-        const std::vector<Vec2> f = {{X(52), u(118)}, {X(74), u(118)}, {X(74), u(134)}};
+            [&](float, float y) {
+                return shade(tail, 1.1f - 0.3f * clamp01((y - u(58)) / u(82)));
+            });
+        const std::vector<Vec2> f = {{X(50), u(126)}, {X(74), u(126)}, {X(74), u(142)}};
         c.fill(
             c.all(), [&](float x, float y) { return sdf::polygon(x, y, f); },
             [&](float, float) { return fold; });
     }
-    const float cx = u(260), cy = u(74), hw = u(210), hh = u(46);
+    const float cx = u(260), cy = u(75), hw = u(214), hh = u(52);
     shadowBox(c, cx, cy + u(5), hw, hh, u(10), u(10), 0.5f);
     gradientBox(c, cx, cy, hw, hh, u(10), kCrimsonLight, kCrimsonDark);
     glossBox(c, cx, cy, hw - u(3), hh - u(3), u(8), 0.3f);
@@ -513,7 +530,10 @@ void paintKeyHint(Canvas& c, float s) {
         c.all(), [&](float x, float y) { return sdf::circle(x, y, cx, cx, r); },
         [&](float, float) { return rgb(0.06f, 0.07f, 0.08f, 0.88f); });
     c.fill(
-        c.all(), [&](float x, float y) { return sdf::ring(sdf::circle(x, y, cx, cx, r - 0.8f * s), 0.9f * s); },
+        c.all(),
+        [&](float x, float y) {
+            return sdf::ring(sdf::circle(x, y, cx, cx, r - 0.8f * s), 0.9f * s);
+        },
         [&](float, float) { return kGold; });
 }
 
@@ -541,7 +561,10 @@ void paintCup(Canvas& c, float s) {
     };
     // Shadow on the table.
     c.fill(
-        c.all(), [&](float x, float y) { return sdf::ellipse(x, y, cx + u(4), bottomY + u(4), u(62), u(13)); },
+        c.all(),
+        [&](float x, float y) {
+            return sdf::ellipse(x, y, cx + u(4), bottomY + u(4), u(62), u(13));
+        },
         [&](float, float) { return rgb(0, 0, 0, 0.5f); }, u(10));
     auto cylinder = [&](float x, float y) {
         const float t = (x - (cx - halfAt(y))) / (2 * halfAt(y));
@@ -556,7 +579,9 @@ void paintCup(Canvas& c, float s) {
     for (auto [from, to] : {std::pair{topY, topY + u(16)}, std::pair{bottomY - u(16), bottomY}}) {
         c.fill(
             c.all(),
-            [&](float x, float y) { return std::max({body(x, y), arc(from, x) - y, y - arc(to, x)}); },
+            [&](float x, float y) {
+                return std::max({body(x, y), arc(from, x) - y, y - arc(to, x)});
+            },
             [&](float x, float y) {
                 const float k = cylinder(x, y);
                 Rgba brass = mix(kGoldDark, kGoldLight, clamp01(k - 0.45f));
@@ -584,7 +609,10 @@ void paintCup(Canvas& c, float s) {
     // The opening: the dark inside and a brass lip.
     const float ory = ry * (u(40)) / u(158);
     c.fill(
-        c.all(), [&](float x, float y) { return sdf::ellipse(x, y, cx, topY, topHalf, std::max(ory * 2.6f, u(11))); },
+        c.all(),
+        [&](float x, float y) {
+            return sdf::ellipse(x, y, cx, topY, topHalf, std::max(ory * 2.6f, u(11)));
+        },
         [&](float, float y) {
             const float t = clamp01((y - (topY - u(12))) / u(24));
             return mix(rgb(0.05f, 0.02f, 0.01f), rgb(0.26f, 0.12f, 0.05f), t);
@@ -592,7 +620,8 @@ void paintCup(Canvas& c, float s) {
     c.fill(
         c.all(),
         [&](float x, float y) {
-            return sdf::ring(sdf::ellipse(x, y, cx, topY, topHalf, std::max(ory * 2.6f, u(11))), u(2.6f));
+            return sdf::ring(sdf::ellipse(x, y, cx, topY, topHalf, std::max(ory * 2.6f, u(11))),
+                             u(2.6f));
         },
         [&](float x, float) {
             const float t = clamp01((x - (cx - topHalf)) / (2 * topHalf));
@@ -685,7 +714,8 @@ void drawImage(Canvas& dst, const Canvas& src, float cx, float cy, float scale, 
     };
     for (int y = box.y0; y < box.y1; ++y) {
         for (int x = box.x0; x < box.x1; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+            const float dx = static_cast<float>(x) + 0.5f - cx,
+                        dy = static_cast<float>(y) + 0.5f - cy;
             // Into the source's frame: undo the turn, then the scale.
             const float lx = (dx * cs + dy * sn) / scale + static_cast<float>(src.width()) / 2;
             const float ly = (-dx * sn + dy * cs) / scale + static_cast<float>(src.height()) / 2;
@@ -716,11 +746,11 @@ Canvas paintIcon(int size) {
     outlineBox(icon, c, c, half - 4 * s, half - 4 * s, 48 * s, 5 * s, kGold);
     const AssetSpec* five = findAsset("Game_Play/Dice_5");
     const AssetSpec* one = findAsset("Game_Play/Dice_1");
-    const Canvas dieFive = paintAsset(*five, 2.2f * s / five->detail);
-    const Canvas dieOne = paintAsset(*one, 2.2f * s / one->detail);
+    const Canvas dieFive = paintAsset(*five, 1.9f * s / five->detail);
+    const Canvas dieOne = paintAsset(*one, 1.9f * s / one->detail);
     const float k = 1.f;
-    drawImage(icon, dieFive, c - 38 * s, c + 26 * s, k, -14);
-    drawImage(icon, dieOne, c + 42 * s, c - 30 * s, k, 11);
+    drawImage(icon, dieFive, c - 34 * s, c + 24 * s, k, -14);
+    drawImage(icon, dieOne, c + 38 * s, c - 28 * s, k, 11);
     return icon;
 }
 

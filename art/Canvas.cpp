@@ -54,7 +54,7 @@ Box Canvas::around(float cx, float cy, float halfW, float halfH, float margin) c
 }
 
 std::vector<uint8_t> Canvas::rgba8() const {
-    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.f)); };
+    auto byte = [](float v) { return static_cast<uint8_t>(clamp01(v) * 255.f + 0.5f); };
     std::vector<uint8_t> out(mPixels.size() * 4);
     for (int y = 0; y < mHeight; ++y) {
         for (int x = 0; x < mWidth; ++x) {

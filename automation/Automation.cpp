@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
 #include "rules/DiceGo.h"
+#include "services/AdHelper.h"
 #include "table/GameScene.h"
 
 namespace rb {
@@ -237,6 +238,15 @@ std::string stateJson(Engine& engine) {
         j.value(sprite->asset);
     } else {
         j.null();
+    }
+    // The ad manager's side: how many interstitials were shown so far and
+    // which banner is on screen ("primary", "secondary" or "none").
+    if (AdHelper::myInstance != nullptr) {
+        j.key("interstitialsShown").value(AdHelper::myInstance->interstitialsShown());
+        j.key("banner").value(AdHelper::myInstance->bannerOnScreen());
+    } else {
+        j.key("interstitialsShown").null();
+        j.key("banner").null();
     }
     j.endObject();
     return j.str();

@@ -19,10 +19,11 @@ namespace {
 }  // namespace
 
 const HandlerTable& ParticleReset::handlers() const {
-    static const HandlerTable table("ParticleReset", {
-                                                         handler("playAnim", &ParticleReset::playAnim),
-                                                         handler("scaleAnim", &ParticleReset::scaleAnim),
-                                                     });
+    static const HandlerTable table("ParticleReset",
+                                    {
+                                        handler("playAnim", &ParticleReset::playAnim),
+                                        handler("scaleAnim", &ParticleReset::scaleAnim),
+                                    });
     return table;
 }
 

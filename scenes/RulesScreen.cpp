@@ -17,15 +17,17 @@ constexpr const char* kRules =
     "Throw six dice from the cup, then tap the dice that score to set them aside in the grid. "
     "Throw the rest again, or bank the round once it holds 300 points or more.";
 constexpr const char* kFarkle =
-    "Fewer than six dice and nothing scores: a farkle, and the round is lost. Three farkles in "
-    "a row cost 500. Six dice and nothing scores: 500 for you. Every die set aside and all of "
-    "them count: go on with six fresh dice. Tap a die in the grid to take it back. Ten rounds.";
+    "Fewer than six dice and none scores: a farkle, the round is lost, and three farkles in a "
+    "row cost 500. Six dice and none scores: 500 for you. Every die set aside and all of them "
+    "count: go on with six fresh dice. Tap a die in the grid to take it back. Ten rounds.";
 
 constexpr std::pair<const char*, const char*> kPoints[] = {
     {"Single 1 / single 5", "100 / 50"},
     {"Three 1s", "1000"},
     {"Three 2s ... 6s", "100 x face"},
-    {"Four / five / six of a kind", "2000 / 4000 / 6000"},
+    {"Four of a kind", "2000"},
+    {"Five of a kind", "4000"},
+    {"Six of a kind", "6000"},
     {"Full house (three + two)", "three + 250"},
     {"Three pairs", "500"},
     {"Straight 1 to 6", "1000"},
@@ -78,28 +80,29 @@ void addRulesScreen(GameObject& root) {
     GameObject& controllerObj = root.createChild("RulesController");
     RulesScreen& rules = controllerObj.addComponent<RulesScreen>();
 
-    kit::button(root, "RulesButton", "Ui/Button", "HOW TO PLAY", {0, -290}, 300, 84, 20,
+    kit::button(root, "RulesButton", "Ui/Button", "HOW TO PLAY", {0, -290}, 330, 84, 20,
                 controllerObj, "onShowRules");
     kit::label(root, "KeyHints",
-               "Keys: Space throw  \xC2\xB7  1-6 set a die aside  \xC2\xB7  Backspace give back\n"
-               "B bank  \xC2\xB7  S sound  \xC2\xB7  H how to play  \xC2\xB7  Esc back",
-               {0, -440}, 640, 90, 24, 10, {kInk.r, kInk.g, kInk.b, 0.8f});
+               "Keys: Space throw  \xC2\xB7  1-6 set a die aside  \xC2\xB7  B bank\n"
+               "Backspace or Shift+1-6 give a die back\n"
+               "S sound  \xC2\xB7  H how to play  \xC2\xB7  Esc back",
+               {0, -450}, 660, 100, 24, 10, {kInk.r, kInk.g, kInk.b, 0.8f});
 
     GameObject& screen = kit::dialog(root, "RulesScreen", 680, 1160, kDepth);
     kit::label(screen, "title", "How to play", {0, 500}, 600, 70, 54, kDepth + 2, kGold);
-    kit::label(screen, "rules", kRules, {0, 380}, 600, 130, 27, kDepth + 2, kInk);
-    kit::label(screen, "farkle", kFarkle, {0, 175}, 600, 250, 27, kDepth + 2, kInk);
-    kit::label(screen, "pointsTitle", "Points", {0, 18}, 600, 50, 36, kDepth + 2, kGold);
-    float y = -40;
+    kit::label(screen, "rules", kRules, {0, 372}, 600, 150, 27, kDepth + 2, kInk);
+    kit::label(screen, "farkle", kFarkle, {0, 168}, 600, 240, 27, kDepth + 2, kInk);
+    kit::label(screen, "pointsTitle", "Points", {0, 20}, 600, 50, 36, kDepth + 2, kGold);
+    float y = -28;
     for (const auto& [dice, points] : kPoints) {
         kit::label(screen, "comboName", dice, {-10, y}, 580, 44, 26, kDepth + 2, kInk,
                    TextAlign::Left);
         kit::label(screen, "comboPoints", points, {10, y}, 580, 44, 26, kDepth + 2, kGold,
                    TextAlign::Right);
-        y -= 50;
+        y -= 44;
     }
-    kit::button(screen, "RulesCloseButton", "Ui/Button", "GOT IT", {0, -462}, 280, 96,
-                kDepth + 2, controllerObj, "onCloseRules");
+    kit::button(screen, "RulesCloseButton", "Ui/Button", "GOT IT", {0, -462}, 280, 96, kDepth + 2,
+                controllerObj, "onCloseRules");
     screen.setActive(false);
     rules.mScreen = screen.id();
 }

@@ -133,8 +133,7 @@ float AdHelper::DeviceDiagonalSizeInInches() {
 void AdHelper::RequestBanner() {
     mPrimaryBannerLoaded = false;
     const std::string adUnitId = useTestAds ? ANDROIDBANNERIDTEST : mAndroidBannerID;
-    const AdSize size =
-        DeviceDiagonalSizeInInches() > 6.5f ? kFullBannerSize : kStandardBannerSize;
+    const AdSize size = DeviceDiagonalSizeInInches() > 6.5f ? kFullBannerSize : kStandardBannerSize;
     Log::info("banner adUnitId: " + adUnitId);
     bannerView = primaryNetwork().makeBanner(adUnitId, size, AdPosition::Bottom);
     bannerView->loaded.add([this](const AdUnit& s, const AdEventArgs& a) { onBannerLoaded(s, a); });
@@ -159,8 +158,9 @@ void AdHelper::RequestInterstitial() {
     interstitial = primaryNetwork().makeInterstitial(adUnitId);
     interstitial->loaded.add(
         [this](const AdUnit& s, const AdEventArgs& a) { HandleInterstitialLoaded(s, a); });
-    interstitial->failedToLoad.add(
-        [this](const AdUnit& s, const AdLoadErrorArgs& a) { HandleInterstitialFailedToLoad(s, a); });
+    interstitial->failedToLoad.add([this](const AdUnit& s, const AdLoadErrorArgs& a) {
+        HandleInterstitialFailedToLoad(s, a);
+    });
     interstitial->opening.add(
         [this](const AdUnit& s, const AdEventArgs& a) { HandleInterstitialOpened(s, a); });
     interstitial->closed.add(
@@ -389,8 +389,7 @@ void AdHelper::OnSecondaryAdsShowStart(const std::string&) {}
 
 void AdHelper::OnSecondaryAdsShowClick(const std::string&) {}
 
-void AdHelper::OnSecondaryAdsShowComplete(const std::string& placement,
-                                          ShowCompletionState state) {
+void AdHelper::OnSecondaryAdsShowComplete(const std::string& placement, ShowCompletionState state) {
     Log::info("OnSecondaryAdsShowComplete: " + placement);
     if (placement == SECONDARYVIDEO) {
         Log::info("onInterstitialClosed event fired");

@@ -57,7 +57,8 @@ class AdEvent {
         do {
             auto copy = std::make_shared<List>(*current);
             const auto before = copy->size();
-            std::erase_if(*copy, [&](const Subscriber& s) { return s.token == token && token != 0; });
+            std::erase_if(*copy,
+                          [&](const Subscriber& s) { return s.token == token && token != 0; });
             if (copy->size() == before) {
                 return false;
             }

@@ -55,9 +55,10 @@ void AdTimeline::at(double due, std::function<void()> fn) {
 void AdTimeline::deliverDue(double now) {
     // A callback may schedule more; those due already run in the same pass.
     while (true) {
-        auto next = std::min_element(mItems.begin(), mItems.end(), [](const Item& a, const Item& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
+        auto next =
+            std::min_element(mItems.begin(), mItems.end(), [](const Item& a, const Item& b) {
+                return a.due != b.due ? a.due < b.due : a.order < b.order;
+            });
         if (next == mItems.end() || next->due > now + 1e-9) {
             return;
         }
@@ -426,7 +427,8 @@ int SimulatedSecondaryAdNetwork::showsOf(std::string_view placement) const {
 int SimulatedSecondaryAdNetwork::interstitialsShown() const {
     int n = 0;
     for (const auto& [name, count] : mShows) {
-        if (const PlacementKind* kind = kindOf(name); kind && *kind == PlacementKind::Interstitial) {
+        if (const PlacementKind* kind = kindOf(name);
+            kind && *kind == PlacementKind::Interstitial) {
             n += count;
         }
     }

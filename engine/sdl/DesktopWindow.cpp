@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "art/Assets.h"
@@ -13,6 +14,7 @@
 #include "engine/Widgets.h"
 #include "engine/sdl/KeyboardPlay.h"
 #include "engine/sdl/Screenshot.h"
+#include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlRenderer.h"
 
 namespace rb::sdl {
@@ -67,9 +69,29 @@ std::optional<PlayKey> playKeyOf(const SDL_KeyboardEvent& key) {
     }
 }
 
+// The pictures of the active scene, in the order they are met.
+std::vector<std::string> picturesInUse(Engine& engine) {
+    std::vector<std::string> out;
+    std::function<void(const GameObject&)> visit = [&](const GameObject& o) {
+        if (!o.activeSelf()) {
+            return;
+        }
+        if (const auto* s = o.getComponent<Sprite>();
+            s != nullptr && !s->asset.empty() &&
+            std::find(out.begin(), out.end(), s->asset) == out.end()) {
+            out.push_back(s->asset);
+        }
+        for (const GameObject* c : o.children()) {
+            visit(*c);
+        }
+    };
+    visit(engine.sceneRoot());
+    return out;
+}
+
 }  // namespace
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
+std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const WindowOptions& options,
                                                    std::string& error) {
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
     w->mOptions = options;
@@ -97,6 +119,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
         width = std::max(width, 240);
         height = std::max(height, 400);
     }
+    // Painting starts now, while the window and its renderer are being made.
+    const std::vector<std::string> first = picturesInUse(engine);
+    auto painter = std::make_unique<BackgroundPainter>(
+        SdlRenderer::densityFor(width, height),
+        std::vector<std::string_view>(first.begin(), first.end()));
     w->mWindow.reset(SDL_CreateWindow("Rollbank", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       width, height,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
@@ -118,6 +145,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
         SDL_SetWindowIcon(w->mWindow.get(), icon.get());
     }
     w->mDraw = std::make_unique<SdlRenderer>(w->mRenderer.get());
+    w->mDraw->usePainter(std::move(painter));
     if (options.timing) {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(w->mRenderer.get(), &info);
@@ -128,6 +156,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
 }
 
 DesktopWindow::~DesktopWindow() {
+    mAudio.reset();
     // Textures go before their renderer, the renderer before its window.
     mDraw.reset();
     mRenderer.reset();
@@ -232,8 +261,7 @@ void DesktopWindow::drawKeyHints(Engine& engine) {
         const Vec3 p = die.worldPosition();
         const DrawRect badge{{p.x, p.y - 46}, 30, 30, 0};
         mDraw->drawSprite("Ui/Key_Hint", badge, {1, 1, 1, 1});
-        mDraw->drawText(std::to_string(i + 1), badge, 20, TextAlign::Center,
-                        {1.f, 0.9f, 0.55f, 1});
+        mDraw->drawText(std::to_string(i + 1), badge, 20, TextAlign::Center, {1.f, 0.9f, 0.55f, 1});
     }
 }
 
@@ -244,6 +272,9 @@ void DesktopWindow::drawFrame(Engine& engine, double simulationMs) {
         drawKeyHints(engine);
     }
     const double work = simulationMs + millisSince(start);
+    if (!mFirstFrameDone && mOptions.timing) {
+        Log::info("timing: first frame drawn in " + std::to_string(work) + " ms");
+    }
     const auto presentStart = Clock::now();
     SDL_RenderPresent(mRenderer.get());
     const double present = millisSince(presentStart);
@@ -280,20 +311,38 @@ void DesktopWindow::reportTiming(bool final) {
     if (final) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        Log::info("timing: peak resident memory " + std::to_string(usage.ru_maxrss / 1024) +
-                  " MB");
+        Log::info("timing: peak resident memory " + std::to_string(usage.ru_maxrss / 1024) + " MB");
+    }
+}
+
+void DesktopWindow::startSound(Engine& engine) {
+    if (mSoundTried || !mOptions.sound) {
+        return;
+    }
+    mSoundTried = true;
+    mAudio = SdlAudio::open();
+    if (mAudio) {
+        mAudio->preload(mOptions.preload);
+        engine.setAudio(mAudio.get());
+    }
+    if (mOptions.timing) {
+        Log::info("timing: sound " + std::string(mAudio ? "ready" : "off") + " after " +
+                  std::to_string(millisSince(mOptions.started)) + " ms");
     }
 }
 
 void DesktopWindow::run(Engine& engine) {
+    mRunning = true;
+    AudioDevice* previousAudio = engine.audio();
     updateSize(engine);
     const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const auto stepTicks =
-        static_cast<Uint64>(std::llround(static_cast<double>(engine.deltaTime()) *
-                                         static_cast<double>(frequency)));
+    const auto stepTicks = static_cast<Uint64>(
+        std::llround(static_cast<double>(engine.deltaTime()) * static_cast<double>(frequency)));
     Uint64 next = SDL_GetPerformanceCounter();
     drawFrame(engine, 0);
     mRedraw = false;
+    // The first picture is up; the sound device can take its time now.
+    startSound(engine);
     SDL_Event e;
     while (mRunning && !engine.quitRequested()) {
         if (mPaused) {
@@ -340,6 +389,9 @@ void DesktopWindow::run(Engine& engine) {
         }
     }
     reportTiming(true);
+    if (mAudio && engine.audio() == mAudio.get()) {
+        engine.setAudio(previousAudio);
+    }
 }
 
 }  // namespace rb::sdl

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/Backend.h"
 
 #include "engine/sdl/SdlHandles.h"
 
@@ -18,10 +21,15 @@ class Engine;
 
 namespace rb::sdl {
 
+class SdlAudio;
 class SdlRenderer;
 
 struct WindowOptions {
     int width = 0, height = 0;  // 0: fit to the display
+    // Sound: opened once the first frame is shown, with these clips converted
+    // ahead of use. Without a device the game stays silent.
+    bool sound = true;
+    std::vector<AudioClip> preload;
     // Log the time to the first frame and, every two seconds, the frame times.
     bool timing = false;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -29,13 +37,16 @@ struct WindowOptions {
 
 class DesktopWindow {
   public:
-    // Opens the window; null with `error` set when there is no display.
-    static std::unique_ptr<DesktopWindow> open(const WindowOptions& options, std::string& error);
+    // Opens the window for `engine`, whose first scene should be loaded (its
+    // pictures are painted first); null with `error` set when there is no display.
+    static std::unique_ptr<DesktopWindow> open(Engine& engine, const WindowOptions& options,
+                                               std::string& error);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-    // Runs the game until the window closes or the engine quits.
+    // Runs the game until the window closes or the engine quits. The engine
+    // plays through the window's sound device meanwhile.
     void run(Engine& engine);
 
   private:
@@ -47,6 +58,7 @@ class DesktopWindow {
     void drawKeyHints(Engine& engine);
     void tapAtWindowPoint(Engine& engine, float x, float y);
     void reportTiming(bool final);
+    void startSound(Engine& engine);
 
     WindowOptions mOptions;
     std::unique_ptr<Subsystems> mVideo;
@@ -54,6 +66,8 @@ class DesktopWindow {
     WindowPtr mWindow;
     RendererPtr mRenderer;
     std::unique_ptr<SdlRenderer> mDraw;
+    std::unique_ptr<SdlAudio> mAudio;
+    bool mSoundTried = false;
     bool mRunning = true;
     bool mPaused = false;
     bool mRedraw = true;

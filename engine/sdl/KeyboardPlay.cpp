@@ -54,9 +54,8 @@ std::vector<const GameObject*> boardDiceInKeyOrder(Engine& engine) {
         }
     }
     // Top first; within a row (similar heights) left to right.
-    std::sort(dice.begin(), dice.end(), [](const Placed& a, const Placed& b) {
-        return a.at.y > b.at.y;
-    });
+    std::sort(dice.begin(), dice.end(),
+              [](const Placed& a, const Placed& b) { return a.at.y > b.at.y; });
     std::vector<const GameObject*> out;
     size_t rowStart = 0;
     for (size_t i = 0; i <= dice.size(); ++i) {

@@ -45,7 +45,8 @@ SurfacePtr toSurface(const art::Canvas& canvas) {
     }
     SDL_LockSurface(surface.get());
     for (int y = 0; y < canvas.height(); ++y) {
-        std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch),
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) +
+                        static_cast<size_t>(y) * static_cast<size_t>(surface->pitch),
                     bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(canvas.width()) * 4,
                     static_cast<size_t>(canvas.width()) * 4);
     }
@@ -68,8 +69,7 @@ std::string savePng(const art::Canvas& canvas, const std::string& path) {
     return savePng(*surface, path);
 }
 
-std::string writeScreenshot(const Engine& engine, const std::string& path, int width,
-                            int height) {
+std::string writeScreenshot(const Engine& engine, const std::string& path, int width, int height) {
     std::string error;
     SurfacePtr surface = renderFrame(engine, width, height, error);
     if (!surface) {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/Log.h"
 
@@ -51,6 +55,34 @@ std::vector<uint8_t> wavOf(const AudioClip& clip) {
     return out;
 }
 
+// On Linux, whether any way to a sound device is in sight: a sound card, or a
+// PulseAudio or PipeWire server. Asking SDL when there is none makes the sound
+// libraries print pages of errors; SDL_AUDIODRIVER, when set, is always tried.
+bool soundInSight() {
+#ifdef __linux__
+    if (std::getenv("SDL_AUDIODRIVER") != nullptr || std::getenv("PULSE_SERVER") != nullptr) {
+        return true;
+    }
+    std::error_code ec;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+        const std::filesystem::path dir(run);
+        if (std::filesystem::exists(dir / "pulse" / "native", ec) ||
+            std::filesystem::exists(dir / "pipewire-0", ec)) {
+            return true;
+        }
+    }
+    std::ifstream cards("/proc/asound/cards");
+    if (!cards) {
+        return false;
+    }
+    std::stringstream text;
+    text << cards.rdbuf();
+    return text.str().find("no soundcards") == std::string::npos && !text.str().empty();
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 int SdlAudio::mixerVolume(float volume) {
@@ -58,6 +90,10 @@ int SdlAudio::mixerVolume(float volume) {
 }
 
 std::unique_ptr<SdlAudio> SdlAudio::open() {
+    if (!soundInSight()) {
+        Log::warning("Sound: no audio device found; playing silently");
+        return nullptr;
+    }
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
     audio->mSubsystem = std::make_unique<Subsystems>(SDL_INIT_AUDIO);
     if (!audio->mSubsystem->ok()) {

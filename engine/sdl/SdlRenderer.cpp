@@ -47,7 +47,8 @@ float quantised(float scale) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : mRenderer(renderer) {
     mFontData = readFontFile();
     if (mFontData.empty()) {
-        Log::warning("No DejaVu Sans font under /usr/share/fonts/truetype/dejavu; text is not drawn");
+        Log::warning(
+            "No DejaVu Sans font under /usr/share/fonts/truetype/dejavu; text is not drawn");
     }
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(mRenderer, &w, &h) == 0) {
@@ -56,6 +57,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : mRenderer(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() = default;
+
+float SdlRenderer::densityFor(int width, int height) {
+    return quantised(std::min(static_cast<float>(width) / kDesignWidth,
+                              static_cast<float>(height) / kDesignHeight));
+}
 
 void SdlRenderer::setOutputSize(int width, int height) {
     mOutW = std::max(1, width);
@@ -68,13 +74,30 @@ void SdlRenderer::setOutputSize(int width, int height) {
     const float wanted = quantised(mScale);
     if (mDensity <= 0 || wanted > mDensity * 1.2f || wanted < mDensity * 0.6f) {
         mDensity = wanted;
+        if (mPainter) {
+            // Those in use now are painted first.
+            std::vector<std::string> inUse;
+            for (const auto& [name, pic] : mPictures) {
+                inUse.push_back(name);
+            }
+            const std::vector<std::string_view> first(inUse.begin(), inUse.end());
+            mPainter = std::make_unique<BackgroundPainter>(mDensity, first);
+        }
         mPictures.clear();
     }
     mTexts.clear();
 }
 
+void SdlRenderer::usePainter(std::unique_ptr<BackgroundPainter> painter) {
+    if (painter && std::fabs(painter->density() - mDensity) > 1e-4f) {
+        painter = std::make_unique<BackgroundPainter>(mDensity, std::vector<std::string_view>{});
+    }
+    mPainter = std::move(painter);
+}
+
 Vec2 SdlRenderer::toDesign(float px, float py) const {
-    return {(px - mOriginX) / mScale - kDesignWidth / 2, kDesignHeight / 2 - (py - mOriginY) / mScale};
+    return {(px - mOriginX) / mScale - kDesignWidth / 2,
+            kDesignHeight / 2 - (py - mOriginY) / mScale};
 }
 
 Vec2 SdlRenderer::toPixels(Vec2 d) const {
@@ -82,32 +105,37 @@ Vec2 SdlRenderer::toPixels(Vec2 d) const {
             mOriginY + (kDesignHeight / 2 - d.y) * mScale};
 }
 
-bool SdlRenderer::paint(std::string_view asset) {
-    const art::AssetSpec* spec = art::findAsset(asset);
-    if (spec == nullptr) {
-        return false;
-    }
-    const art::Canvas canvas = art::paintAsset(*spec, mDensity);
-    const std::vector<uint8_t> bytes = canvas.rgba8();
+bool SdlRenderer::upload(const PaintedPicture& painted) {
+    const art::AssetSpec& spec = *painted.spec;
     TexturePtr texture(SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32,
-                                         SDL_TEXTUREACCESS_STATIC, canvas.width(),
-                                         canvas.height()));
+                                         SDL_TEXTUREACCESS_STATIC, painted.width, painted.height));
     if (!texture) {
-        Log::warning("Cannot make a texture for \"" + std::string(asset) + "\": " + lastError());
+        Log::warning("Cannot make a texture for \"" + std::string(spec.name) +
+                     "\": " + lastError());
         return false;
     }
-    SDL_UpdateTexture(texture.get(), nullptr, bytes.data(), canvas.width() * 4);
+    SDL_UpdateTexture(texture.get(), nullptr, painted.rgba.data(), painted.width * 4);
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
     Picture pic;
     pic.texture = std::move(texture);
-    pic.width = canvas.width();
-    pic.height = canvas.height();
-    pic.border = spec->border;
-    pic.texelsPerUnit = static_cast<float>(canvas.width()) / spec->width;
-    pic.additive = asset == "Game_Play/Spark";
-    mPictures.emplace(std::string(asset), std::move(pic));
+    pic.width = painted.width;
+    pic.height = painted.height;
+    pic.border = spec.border;
+    pic.texelsPerUnit = static_cast<float>(painted.width) / spec.width;
+    pic.additive = spec.name == "Game_Play/Spark";
+    mPictures.insert_or_assign(std::string(spec.name), std::move(pic));
     return true;
+}
+
+bool SdlRenderer::paint(std::string_view asset) {
+    if (mPainter) {
+        if (auto painted = mPainter->take(asset)) {
+            return upload(*painted);
+        }
+    }
+    const art::AssetSpec* spec = art::findAsset(asset);
+    return spec != nullptr && upload(paintPicture(*spec, mDensity));
 }
 
 const SdlRenderer::Picture* SdlRenderer::picture(std::string_view asset) {
@@ -121,10 +149,12 @@ const SdlRenderer::Picture* SdlRenderer::picture(std::string_view asset) {
 }
 
 bool SdlRenderer::prepareNext() {
-    for (const art::AssetSpec& spec : art::assetCatalogue()) {
-        if (mPictures.count(std::string(spec.name)) == 0) {
-            paint(spec.name);
-            return true;
+    if (!mPainter) {
+        return false;
+    }
+    while (auto painted = mPainter->takeReady()) {
+        if (mPictures.count(std::string(painted->spec->name)) == 0) {
+            return upload(*painted);
         }
     }
     return false;
@@ -133,8 +163,8 @@ bool SdlRenderer::prepareNext() {
 SDL_Texture* SdlRenderer::white() {
     if (!mWhite) {
         const uint32_t pixels[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
-        mWhite.reset(SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32,
-                                       SDL_TEXTUREACCESS_STATIC, 2, 2));
+        mWhite.reset(
+            SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 2, 2));
         if (mWhite) {
             SDL_UpdateTexture(mWhite.get(), nullptr, pixels, 8);
             SDL_SetTextureBlendMode(mWhite.get(), SDL_BLENDMODE_BLEND);
@@ -157,8 +187,8 @@ void SdlRenderer::beginFrame() {
 }
 
 void SdlRenderer::drawNineSlice(const Picture& pic, SDL_FRect dst, double angle) {
-    const float texBorder = std::min({pic.border * pic.texelsPerUnit, pic.width / 2.f,
-                                      pic.height / 2.f});
+    const float texBorder =
+        std::min({pic.border * pic.texelsPerUnit, pic.width / 2.f, pic.height / 2.f});
     const float border = std::min({pic.border * mScale, dst.w / 2, dst.h / 2});
     const float sx[4] = {0, texBorder, static_cast<float>(pic.width) - texBorder,
                          static_cast<float>(pic.width)};
@@ -199,8 +229,7 @@ void SdlRenderer::drawSprite(std::string_view asset, const DrawRect& rect, Color
     const double angle = -static_cast<double>(rect.rotation);
     const Picture* pic = asset.empty() ? nullptr : picture(asset);
     if (pic == nullptr && !asset.empty() && mReported.insert(std::string(asset)).second) {
-        Log::warning("No picture for asset \"" + std::string(asset) +
-                     "\"; drawing a placeholder");
+        Log::warning("No picture for asset \"" + std::string(asset) + "\"; drawing a placeholder");
     }
     if (pic == nullptr) {
         // Plain rectangles; unknown pictures show as a neutral grey box.
@@ -260,7 +289,7 @@ TTF_Font* SdlRenderer::font(int px) {
 }
 
 const SdlRenderer::Text* SdlRenderer::text(std::string_view str, int px, int boxW, int boxH,
-                                          TextAlign align) {
+                                           TextAlign align) {
     std::string key(str);
     key += '\x1f' + std::to_string(px) + ',' + std::to_string(boxW) + ',' + std::to_string(boxH) +
            ',' + std::to_string(static_cast<int>(align));
@@ -289,9 +318,10 @@ const SdlRenderer::Text* SdlRenderer::text(std::string_view str, int px, int box
             TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                        : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                    : TTF_WRAPPED_ALIGN_CENTER);
-            SurfacePtr wrapped(TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white,
-                                                              static_cast<Uint32>(std::max(0, boxW))));
-            const bool fits = wrapped && (boxH <= 0 || wrapped->h <= boxH + TTF_FontLineSkip(f) / 3) &&
+            SurfacePtr wrapped(TTF_RenderUTF8_Blended_Wrapped(
+                f, s.c_str(), white, static_cast<Uint32>(std::max(0, boxW))));
+            const bool fits = wrapped &&
+                              (boxH <= 0 || wrapped->h <= boxH + TTF_FontLineSkip(f) / 3) &&
                               (boxW <= 0 || wrapped->w <= boxW + 1);
             if (fits || attempt == 7) {
                 surface = std::move(wrapped);

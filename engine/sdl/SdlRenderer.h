@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/sdl/BackgroundPainter.h"
 #include "engine/sdl/SdlHandles.h"
 
 namespace rb::sdl {
@@ -42,8 +44,14 @@ class SdlRenderer final : public Renderer {
     // Ends the frame and forgets text not drawn for a while; does not present.
     void endFrame() override;
 
-    // Paints one known picture that is not ready yet; false when all are.
-    // Lets idle frames prepare what later scenes will need.
+    // The picture density (texels per design unit) used for an output size.
+    static float densityFor(int width, int height);
+    // Takes pictures from `painter` when it paints for the current density;
+    // with a painter, pictures are painted ahead on worker threads (and again
+    // after a big change of the output's scale).
+    void usePainter(std::unique_ptr<BackgroundPainter> painter);
+    // Turns one picture the painter has finished into a texture; false when
+    // none is waiting. Lets idle frames prepare what later scenes need.
     bool prepareNext();
     bool hasFont() const { return !mFontData.empty(); }
     size_t pictureCount() const { return mPictures.size(); }
@@ -65,6 +73,7 @@ class SdlRenderer final : public Renderer {
 
     const Picture* picture(std::string_view asset);
     bool paint(std::string_view asset);
+    bool upload(const PaintedPicture& painted);
     void drawNineSlice(const Picture& pic, SDL_FRect dst, double angle);
     const Text* text(std::string_view text, int px, int boxW, int boxH, TextAlign align);
     TTF_Font* font(int px);
@@ -76,6 +85,7 @@ class SdlRenderer final : public Renderer {
     float mDensity = 0;  // the output scale the pictures were painted for
     uint64_t mFrame = 0;
     std::unordered_map<std::string, Picture> mPictures;
+    std::unique_ptr<BackgroundPainter> mPainter;
     std::unordered_set<std::string> mReported;
     TexturePtr mWhite;
     std::vector<unsigned char> mFontData;  // outlives the fonts made from it

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "automation/Automation.h"
-#include "engine/headless/HeadlessBackend.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "fuzz/FuzzCheck.h"
 #include "scenes/Scenes.h"
 #include "services/PreferenceManager.h"
@@ -101,10 +101,10 @@ class AppendBuffer : public std::streambuf {
 };
 
 struct ScriptRun {
-    std::string output;       // everything the runner printed
-    std::string outcomes;     // one letter per line run: c(ontinue), q(uit), m(alformed)
-    std::string finalState;   // the state after the last line
-    uint64_t frames = 0;      // frames run in all
+    std::string output;      // everything the runner printed
+    std::string outcomes;    // one letter per line run: c(ontinue), q(uit), m(alformed)
+    std::string finalState;  // the state after the last line
+    uint64_t frames = 0;     // frames run in all
 };
 
 inline ScriptRun runScriptOnce(std::string_view input) {
@@ -185,8 +185,8 @@ inline ScriptRun runScriptOnce(std::string_view input) {
                     broken = "only state prints, yet this line did";
                 } else if (!printed.starts_with("{\"scene\":") || !printed.ends_with("}\n") ||
                            printed.find('\n') != printed.size() - 1) {
-                    broken = "state printed something other than one JSON line: " +
-                             std::string(printed);
+                    broken =
+                        "state printed something other than one JSON line: " + std::string(printed);
                 }
             }
             if (!broken.empty()) {

@@ -133,8 +133,8 @@ inline GameRun runGame(const std::vector<std::string>& args,
         ::dup2(errPipe[1], STDERR_FILENO);
         const int devNull = ::open("/dev/null", O_RDONLY);
         ::dup2(devNull, STDIN_FILENO);
-        if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 ||
-                       ::setuid(*asUser) != 0)) {
+        if (asUser &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 || ::setuid(*asUser) != 0)) {
             static const char kMessage[] = "could not change user\n";
             (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
             ::_exit(126);

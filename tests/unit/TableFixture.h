@@ -32,9 +32,9 @@
 
 namespace rb::table_test {
 
-inline constexpr const char* kMarkerNames[] = {
-    "value",       "value_three", "value_4kind",     "value_5kind",
-    "value_6kind", "value_3pair", "value_fullhouse", "value_straight"};
+inline constexpr const char* kMarkerNames[] = {"value",           "value_three",   "value_4kind",
+                                               "value_5kind",     "value_6kind",   "value_3pair",
+                                               "value_fullhouse", "value_straight"};
 
 // What a player sees of one set-aside die.
 struct DieView {
@@ -167,9 +167,7 @@ class TableTest : public ::testing::Test {
         }
         return out;
     }
-    std::string pointsLine(int round) const {
-        return pointsLines().at(static_cast<size_t>(round));
-    }
+    std::string pointsLine(int round) const { return pointsLines().at(static_cast<size_t>(round)); }
     int currentLine() const {
         const auto lines = game().mPointsGrid->cells();
         int current = -1;
@@ -238,8 +236,8 @@ class TableTest : public ::testing::Test {
             const GameObject* child = die.findChild(m);
             if (child != nullptr && child->activeSelf()) {
                 v.markers.emplace_back(m);
-                if (!v.label && (std::string_view(m) == "value" ||
-                                 std::string_view(m) == "value_three")) {
+                if (!v.label &&
+                    (std::string_view(m) == "value" || std::string_view(m) == "value_three")) {
                     v.label = child->findChild("label")->getComponent<Label>()->text;
                 }
             }

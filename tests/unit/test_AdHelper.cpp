@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,8 +63,9 @@ class AdHelperTest : public ::testing::Test {
   protected:
     void SetUp() override {
         PreferenceManager::bind(&mStore);
-        mPreviousSink = Log::setSink(
-            [this](LogLevel level, std::string_view text) { mLines.push_back({level, std::string(text)}); });
+        mPreviousSink = Log::setSink([this](LogLevel level, std::string_view text) {
+            mLines.push_back({level, std::string(text)});
+        });
         mEngine = std::make_unique<Engine>();
     }
 
@@ -145,16 +147,19 @@ class AdHelperTest : public ::testing::Test {
 
 TEST_F(AdHelperTest, FirstInstanceSurvivesSceneLoadsAndDuplicatesDestroyThemselves) {
     startAds();
-    AdHelper* first = AdHelper::myInstance;
+    // Ids, not addresses: a new instance could reuse a freed address.
+    const uint64_t first = ads().id();
     wait(0.5);
     mEngine->loadScene(1);
-    EXPECT_EQ(AdHelper::myInstance, first);
-    EXPECT_EQ(mEngine->find("AdHelper"), &first->gameObject());
+    ASSERT_NE(AdHelper::myInstance, nullptr);
+    EXPECT_EQ(ads().id(), first);
+    EXPECT_EQ(mEngine->find("AdHelper"), &ads().gameObject());
 
     mEngine->loadScene(0);  // builds a second "AdHelper"
-    EXPECT_EQ(AdHelper::myInstance, first);
+    ASSERT_NE(AdHelper::myInstance, nullptr);
+    EXPECT_EQ(ads().id(), first);
     EXPECT_EQ(objectsNamed("AdHelper"), 1);
-    EXPECT_EQ(mEngine->find("AdHelper"), &first->gameObject());
+    EXPECT_EQ(mEngine->find("AdHelper"), &ads().gameObject());
 
     // The duplicate requested nothing, and the first one's timeline went on
     // across both loads.
@@ -175,7 +180,8 @@ TEST_F(AdHelperTest, InstanceIsClearedWhenItsObjectGoes) {
 // ---------------------------------------------------------------------------
 // Start timeline.
 
-TEST_F(AdHelperTest, StartRequestsBannerAndInterstitialThenStartsTheSecondaryNetworkAfterOneSecond) {
+TEST_F(AdHelperTest,
+       StartRequestsBannerAndInterstitialThenStartsTheSecondaryNetworkAfterOneSecond) {
     startAds();
     ASSERT_EQ(primary().loads().size(), 2u);
     EXPECT_EQ(primary().loads()[0].kind, Kind::Banner);
@@ -196,10 +202,12 @@ TEST_F(AdHelperTest, StartRequestsBannerAndInterstitialThenStartsTheSecondaryNet
     EXPECT_EQ(count("Initializing secondary ads, test mode: False"), 1);
 
     wait(1.0);  // start-up completes, then the three placements load
-    EXPECT_EQ(secondary().loadRequests(),
-              (std::vector<std::string>{"Banner_Android", "Interstitial_Android", "Rewarded_Android"}));
-    auto complete = std::find_if(mLines.begin(), mLines.end(),
-                                 [](const Line& l) { return l.text == "OninitializationComplete: "; });
+    EXPECT_EQ(
+        secondary().loadRequests(),
+        (std::vector<std::string>{"Banner_Android", "Interstitial_Android", "Rewarded_Android"}));
+    auto complete = std::find_if(mLines.begin(), mLines.end(), [](const Line& l) {
+        return l.text == "OninitializationComplete: ";
+    });
     ASSERT_NE(complete, mLines.end());
     EXPECT_EQ(complete->level, LogLevel::Error);
     auto loaded = std::find_if(mLines.begin(), mLines.end(), [](const Line& l) {
@@ -212,10 +220,13 @@ TEST_F(AdHelperTest, StartRequestsBannerAndInterstitialThenStartsTheSecondaryNet
 struct BannerCheckCase {
     const char* name;
     Configure configure;
-    int bannerRequests;   // primary banner units requested by 6.1 s
-    const char* line;     // the one banner-check line expected, or null
-    const char* onScreen; // whose banner shows after the check
+    int bannerRequests;    // primary banner units requested by 6.1 s
+    const char* line;      // the one banner-check line expected, or null
+    const char* onScreen;  // whose banner shows after the check
 };
+void PrintTo(const BannerCheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BannerCheck : public AdHelperTest, public ::testing::WithParamInterface<BannerCheckCase> {};
 
@@ -242,29 +253,28 @@ void failPrimaryBanner(SimulatedPrimaryAdNetwork& p) {
 
 INSTANTIATE_TEST_SUITE_P(
     AdHelper, BannerCheck,
-    ::testing::Values(
-        BannerCheckCase{"PrimaryBannerLoaded", {}, 1, nullptr, "primary"},
-        BannerCheckCase{"SecondaryBannerLoaded",
-                        [](auto& p, auto&, auto&) { failPrimaryBanner(p); }, 1,
-                        "Secondary banner loaded: True", "secondary"},
-        BannerCheckCase{"NeitherLoadedRequestsANewPrimaryBanner",
-                        [](auto& p, auto& s, auto&) {
-                            failPrimaryBanner(p);
-                            s.fillByPlacement["Banner_Android"] = AdFill::NoFill;
-                        },
-                        2, "Secondary banner loaded: False", "none"},
-        BannerCheckCase{"SecondaryStillStarting",
-                        [](auto& p, auto& s, auto&) {
-                            failPrimaryBanner(p);
-                            s.initDelay = 30;
-                        },
-                        1, "Secondary ads not initialized", "none"},
-        BannerCheckCase{"SecondaryStartFailed",
-                        [](auto& p, auto& s, auto&) {
-                            failPrimaryBanner(p);
-                            s.fill = AdFill::Fail;
-                        },
-                        1, "Secondary ads not initialized", "none"}),
+    ::testing::Values(BannerCheckCase{"PrimaryBannerLoaded", {}, 1, nullptr, "primary"},
+                      BannerCheckCase{"SecondaryBannerLoaded",
+                                      [](auto& p, auto&, auto&) { failPrimaryBanner(p); }, 1,
+                                      "Secondary banner loaded: True", "secondary"},
+                      BannerCheckCase{"NeitherLoadedRequestsANewPrimaryBanner",
+                                      [](auto& p, auto& s, auto&) {
+                                          failPrimaryBanner(p);
+                                          s.fillByPlacement["Banner_Android"] = AdFill::NoFill;
+                                      },
+                                      2, "Secondary banner loaded: False", "none"},
+                      BannerCheckCase{"SecondaryStillStarting",
+                                      [](auto& p, auto& s, auto&) {
+                                          failPrimaryBanner(p);
+                                          s.initDelay = 30;
+                                      },
+                                      1, "Secondary ads not initialized", "none"},
+                      BannerCheckCase{"SecondaryStartFailed",
+                                      [](auto& p, auto& s, auto&) {
+                                          failPrimaryBanner(p);
+                                          s.fill = AdFill::Fail;
+                                      },
+                                      1, "Secondary ads not initialized", "none"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(AdHelperTest, FailedSecondaryStartUpIsLoggedOnceAndNeverRetried) {
@@ -286,6 +296,9 @@ struct IdentifierCase {
     const char* banner;
     const char* interstitial;
 };
+void PrintTo(const IdentifierCase& c, std::ostream* os) {
+    *os << (c.useTestAds ? "test ads" : "configured units");
+}
 
 class Identifiers : public AdHelperTest, public ::testing::WithParamInterface<IdentifierCase> {};
 
@@ -313,6 +326,9 @@ struct ScreenCase {
     const char* inchesLine;
     AdSize size;
 };
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BannerSize : public AdHelperTest, public ::testing::WithParamInterface<ScreenCase> {};
 
@@ -329,13 +345,16 @@ TEST_P(BannerSize, FollowsTheScreenDiagonal) {
 INSTANTIATE_TEST_SUITE_P(
     AdHelper, BannerSize,
     ::testing::Values(
-        ScreenCase{"Phone", {1080, 1920, 480}, "Getting device inches: 4.58939", kStandardBannerSize},
+        ScreenCase{
+            "Phone", {1080, 1920, 480}, "Getting device inches: 4.58939", kStandardBannerSize},
         // 2.5 by 6 inches: a diagonal of exactly 6.5 is not larger than 6.5.
-        ScreenCase{"ExactlySixAndAHalf", {1000, 2400, 400}, "Getting device inches: 6.5",
+        ScreenCase{"ExactlySixAndAHalf",
+                   {1000, 2400, 400},
+                   "Getting device inches: 6.5",
                    kStandardBannerSize},
         ScreenCase{"Tablet", {1600, 2560, 320}, "Getting device inches: 9.433981", kFullBannerSize},
-        ScreenCase{"NoDotsPerInch", {1080, 1920, 0}, "Getting device inches: inf",
-                   kFullBannerSize}),
+        ScreenCase{
+            "NoDotsPerInch", {1080, 1920, 0}, "Getting device inches: inf", kFullBannerSize}),
     [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -348,6 +367,9 @@ struct ShowCase {
     int secondaryShown;
     std::vector<std::string> lines;  // manager lines of the call
 };
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShowInterstitial : public AdHelperTest, public ::testing::WithParamInterface<ShowCase> {};
 
@@ -367,32 +389,33 @@ TEST_P(ShowInterstitial, TriesThePrimaryNetworkFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     AdHelper, ShowInterstitial,
-    ::testing::Values(
-        ShowCase{"PrimaryLoaded", {}, 1, 0, {"Show Interstitial : Ad Helper"}},
-        ShowCase{"PrimaryFailedSecondaryReady",
-                 [](auto& p, auto&, auto&) { p.fillByKind[Kind::Interstitial] = AdFill::Fail; },
-                 0,
-                 1,
-                 {"Show Interstitial : Ad Helper",
-                  "Primary interstitial not loaded, secondary ready: True",
-                  "Showing secondary interstitial"}},
-        ShowCase{"PrimaryStillLoadingSecondaryReady",
-                 [](auto& p, auto&, auto&) { p.loadDelay = 10; },
-                 0,
-                 1,
-                 {"Show Interstitial : Ad Helper",
-                  "Primary interstitial not loaded, secondary ready: True",
-                  "Showing secondary interstitial"}},
-        ShowCase{"NothingReady",
-                 [](auto& p, auto& s, auto&) {
-                     p.fill = AdFill::NoFill;
-                     s.fill = AdFill::NoFill;
-                 },
-                 0,
-                 0,
-                 {"Show Interstitial : Ad Helper",
-                  "Primary interstitial not loaded, secondary ready: False",
-                  "No interstitial ready"}}),
+    ::testing::Values(ShowCase{"PrimaryLoaded", {}, 1, 0, {"Show Interstitial : Ad Helper"}},
+                      ShowCase{"PrimaryFailedSecondaryReady",
+                               [](auto& p, auto&, auto&) {
+                                   p.fillByKind[Kind::Interstitial] = AdFill::Fail;
+                               },
+                               0,
+                               1,
+                               {"Show Interstitial : Ad Helper",
+                                "Primary interstitial not loaded, secondary ready: True",
+                                "Showing secondary interstitial"}},
+                      ShowCase{"PrimaryStillLoadingSecondaryReady",
+                               [](auto& p, auto&, auto&) { p.loadDelay = 10; },
+                               0,
+                               1,
+                               {"Show Interstitial : Ad Helper",
+                                "Primary interstitial not loaded, secondary ready: True",
+                                "Showing secondary interstitial"}},
+                      ShowCase{"NothingReady",
+                               [](auto& p, auto& s, auto&) {
+                                   p.fill = AdFill::NoFill;
+                                   s.fill = AdFill::NoFill;
+                               },
+                               0,
+                               0,
+                               {"Show Interstitial : Ad Helper",
+                                "Primary interstitial not loaded, secondary ready: False",
+                                "No interstitial ready"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(AdHelperTest, ShowInterstitialBeforeAnyPrimaryUnitMarksItsLines) {
@@ -482,6 +505,9 @@ struct MinuteCase {
     const char* name;
     Configure configure;
 };
+void PrintTo(const MinuteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OneMinuteRule : public AdHelperTest, public ::testing::WithParamInterface<MinuteCase> {};
 
@@ -500,23 +526,23 @@ TEST_P(OneMinuteRule, HoldsForEitherNetwork) {
     EXPECT_TRUE(ads().isInterstitialLoaded());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AdHelper, OneMinuteRule,
-    ::testing::Values(MinuteCase{"Primary", {}},
-                      MinuteCase{"Secondary",
-                                 [](auto& p, auto&, auto&) {
-                                     p.fillByKind[Kind::Interstitial] = AdFill::Fail;
-                                 }}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(AdHelper, OneMinuteRule,
+                         ::testing::Values(MinuteCase{"Primary", {}},
+                                           MinuteCase{"Secondary",
+                                                      [](auto& p, auto&, auto&) {
+                                                          p.fillByKind[Kind::Interstitial] =
+                                                              AdFill::Fail;
+                                                      }}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(AdHelperTest, IsInterstitialLoadedLogsItsPath) {
     startAds();
     wait(1.0);
     const size_t from = mLines.size();
     EXPECT_TRUE(ads().isInterstitialLoaded());
-    EXPECT_EQ(linesSince(from), (std::vector<std::string>{"isINterstitialLoaded",
-                                                          "Interstitial not null",
-                                                          "isInterstitialLoaded: True"}));
+    EXPECT_EQ(linesSince(from),
+              (std::vector<std::string>{"isINterstitialLoaded", "Interstitial not null",
+                                        "isInterstitialLoaded: True"}));
 }
 
 TEST_F(AdHelperTest, NothingLoadedMeansNoInterstitial) {
@@ -536,6 +562,9 @@ struct ClockCase {
     std::chrono::milliseconds sinceCreation;
     bool loaded;
 };
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LocalClock : public AdHelperTest, public ::testing::WithParamInterface<ClockCase> {};
 
@@ -635,6 +664,9 @@ struct CallbackCase {
     Flags flags;
     int rewardLoadedEvents;
 };
+void PrintTo(const CallbackCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SecondaryCallbacks : public AdHelperTest,
                            public ::testing::WithParamInterface<CallbackCase> {};
@@ -748,6 +780,9 @@ struct RewardCase {
     std::vector<int> completeValues;
     int rewardedLoads;
 };
+void PrintTo(const RewardCase& c, std::ostream* os) {
+    *os << "completion " << static_cast<int>(c.state);
+}
 
 class SecondaryReward : public AdHelperTest, public ::testing::WithParamInterface<RewardCase> {};
 
@@ -758,8 +793,8 @@ TEST_P(SecondaryReward, OnlyAWatchedAdRewardsAndReloads) {
     EventCounter complete(AdHelper::onRewardAdComplete);
     const size_t from = mLines.size();
     ads().ShowRewardAd();
-    EXPECT_EQ(linesSince(from), (std::vector<std::string>{"ShowRewardAd ",
-                                                          "ShowRewardAd Reward ad is not loaded"}));
+    EXPECT_EQ(linesSince(from),
+              (std::vector<std::string>{"ShowRewardAd ", "ShowRewardAd Reward ad is not loaded"}));
     wait(secondary().showDuration + 0.1);
     EXPECT_EQ(secondary().showsOf(kR), 1);
     EXPECT_EQ(complete.values, GetParam().completeValues);

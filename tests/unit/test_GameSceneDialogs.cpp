@@ -71,6 +71,19 @@ TEST_F(GameSceneDialogs, QuitReachesTheTitleSceneWithoutAnAdHelper) {
     EXPECT_EQ(engine().activeSceneName(), "TitleScene");
 }
 
+TEST_F(GameSceneDialogs, EffectsStillPlayAfterAVisitToTheTitleScene) {
+    PreferenceManager::setIsSoundEnabled(true);
+    startGame();
+    run("back");
+    run("tap quit-yes");
+    wait(1.1);
+    ASSERT_EQ(engine().activeSceneName(), "TitleScene");
+    startGame();
+    mAudio.clear();
+    throwDice({1, 2, 3, 4, 6, 6});
+    EXPECT_EQ(played(), (std::vector<std::string>{"cup_shake", "dice_land"}));
+}
+
 TEST_F(GameSceneDialogs, BackKeyDuringTheQuitSequenceDoesNotStopIt) {
     startGame();
     run("back");
@@ -109,7 +122,7 @@ const Round k300{{3, 3, 3, 2, 4, 6}, 3};
 const Round k350{{3, 3, 3, 5, 2, 4}, 4};
 const Round k600{{6, 6, 6, 2, 3, 4}, 3};
 const Round k650{{6, 6, 6, 5, 2, 3}, 4};
-const Round k950{{6, 6, 6, 2, 2, 1}, 6};    // full house of 6s and 2s, and a 1
+const Round k950{{6, 6, 6, 2, 2, 1}, 6};  // full house of 6s and 2s, and a 1
 const Round k1000{{1, 1, 1, 2, 3, 4}, 3};
 const Round k1250{{1, 1, 1, 2, 2, 3}, 5};  // full house of 1s and 2s
 
@@ -128,21 +141,45 @@ std::ostream& operator<<(std::ostream& os, const Verdict& v) {
 // Every score is a multiple of 50, so 3050, 6050 and 9950 stand for the
 // nearest scores above 3000 and 6000 and below 10000.
 const Verdict kVerdicts[] = {
-    {"Exactly3000", {k300, k300}, 3000, "Can play better!",
+    {"Exactly3000",
+     {k300, k300},
+     3000,
+     "Can play better!",
      "You have scored 3000 points. Want to score more?"},
-    {"Above3000", {k300, k350}, 3050, "Good one!!",
+    {"Above3000",
+     {k300, k350},
+     3050,
+     "Good one!!",
      "You have scored 3050 points. Want to score more?"},
-    {"Exactly6000", {k600, k600}, 6000, "Good one!!",
+    {"Exactly6000",
+     {k600, k600},
+     6000,
+     "Good one!!",
      "You have scored 6000 points. Want to score more?"},
-    {"Above6000", {k600, k650}, 6050, "Awesome!!",
+    {"Above6000",
+     {k600, k650},
+     6050,
+     "Awesome!!",
      "6050 points. Very near to win! Want to try again?"},
-    {"Below10000", {k1000, k950}, 9950, "Awesome!!",
+    {"Below10000",
+     {k1000, k950},
+     9950,
+     "Awesome!!",
      "9950 points. Very near to win! Want to try again?"},
-    {"Exactly10000", {k1000, k1000}, 10000, "Congrats!!",
+    {"Exactly10000",
+     {k1000, k1000},
+     10000,
+     "Congrats!!",
      "10000 points. You win!! Want to play again?"},
-    {"Above10000", {k1000, k1250}, 10250, "Congrats!!",
+    {"Above10000",
+     {k1000, k1250},
+     10250,
+     "Congrats!!",
      "10250 points. You win!! Want to play again?"},
-    {"Negative", {kFarkle, kFarkle}, -1500, "Can play better!",
+    {"Negative",
+     {kFarkle, kFarkle},
+     -1500,
+     "Can play better!",
      "You have scored -1500 points. Want to score more?"},
 };
 

@@ -12,6 +12,24 @@ namespace {
 
 using GameSceneFlow = TableTest;
 
+// Whether a points-table line has the look of the current line (true) or of
+// a past one (false); both looks are checked in full.
+void expectLineLook(const GameScene& game, int round, bool current) {
+    SCOPED_TRACE("points line " + std::to_string(round));
+    const GameObject& line = *game.mPointsGrid->cells().at(static_cast<size_t>(round));
+    for (const char* name : {"index_s", "points_bg_s", "indicator"}) {
+        EXPECT_EQ(line.findChild(name)->activeSelf(), current) << name;
+    }
+    for (const char* name : {"index_u", "points_bg_u"}) {
+        EXPECT_EQ(line.findChild(name)->activeSelf(), !current) << name;
+    }
+    const ColorF tint =
+        ColorF::from(current ? game.mPointsSelectedColor : game.mPointsUnSelectedColor);
+    for (const char* name : {"number", "points"}) {
+        EXPECT_EQ(line.findChild(name)->getComponent<Label>()->color, tint) << name;
+    }
+}
+
 // Thrown faces that make a round end the way its name says.
 const std::vector<int> kBonusThrow{2, 2, 3, 3, 4, 6};
 
@@ -38,6 +56,7 @@ TEST_F(GameSceneFlow, WalkThroughOfOneRound) {
     startGame();
     EXPECT_EQ(game().round(), 0);
     EXPECT_EQ(currentLine(), 0);
+    expectLineLook(game(), 0, true);
     EXPECT_EQ(game().diceOnBoard().size(), 6u);
     EXPECT_TRUE(cupTappable());
     EXPECT_FALSE(collectVisible());
@@ -121,6 +140,8 @@ TEST_F(GameSceneFlow, WalkThroughOfOneRound) {
     EXPECT_EQ(gameScoreLabel(), "450");
     EXPECT_EQ(game().round(), 1);
     EXPECT_EQ(currentLine(), 1);
+    expectLineLook(game(), 0, false);
+    expectLineLook(game(), 1, true);
     EXPECT_EQ(pointsLine(0), "450") << "a finished line keeps its result";
     EXPECT_EQ(rowSums(), std::vector<std::string>(6, ""));
     for (int r = 1; r <= 6; ++r) {
@@ -139,7 +160,7 @@ TEST_F(GameSceneFlow, FarkleShowsAfterPointEightSecondsAndBanksNothingAfterFour)
     startGame();
     throwDice({5, 2, 3, 4, 6, 6});
     setAside(0);
-    ASSERT_TRUE(collectVisible() == false);
+    ASSERT_FALSE(collectVisible());
     queue({2, 3, 4, 6, 6});
     tapCup();
     ASSERT_TRUE(stepUntil([&] { return game().bankPending(); }));  // the dice go onto the board
@@ -310,6 +331,30 @@ TEST_F(GameSceneFlow, ContinuationThrowsSixFreshDiceIntoRowOneAndTheRoundKeepsCo
     EXPECT_EQ(pointsLine(0), "1250");
     collect();
     EXPECT_EQ(game().gameScore(), 1250);
+}
+
+TEST_F(GameSceneFlow, SixThrowsFillTheSixRowsFromTheBottomUp) {
+    startGame();
+    std::vector<int> faces{1, 2, 3, 4, 6, 6};
+    for (int r = 1; r <= 6; ++r) {
+        SCOPED_TRACE("throw " + std::to_string(r));
+        throwDice(faces);
+        EXPECT_EQ(game().farkleRowIndex(), r);
+        EXPECT_EQ(game().farkleGridIndex(), (6 - r) * 6);
+        setAside(0);
+        ASSERT_EQ(rowSize(r), 1u);
+        EXPECT_EQ(cellOf(*row(r)[0]), (6 - r) * 6);
+        EXPECT_EQ(rowSums()[static_cast<size_t>(r) - 1], "100");
+        faces.pop_back();
+    }
+    EXPECT_EQ(pointsLine(0), "600");
+    EXPECT_EQ(info(), "New Round! Roll Again");
+    throwDice({5, 2, 3, 4, 6, 6});
+    EXPECT_EQ(game().farkleRowIndex(), 1);
+    EXPECT_EQ(game().subRound(), 7);
+    setAside(0);
+    EXPECT_EQ(cellOf(*row(1)[0]), 30);
+    EXPECT_EQ(pointsLine(0), "650");
 }
 
 TEST_F(GameSceneFlow, TakingADieBackWithdrawsTheContinuationAndSettingItAsideOffersItAgain) {
@@ -530,7 +575,7 @@ TEST_F(GameSceneFlow, DieTappedAgainWhileFlyingToTheGridIsNotSetAsideTwice) {
     run("tap board 0");  // the 5 takes off
     run("tap row 1 0");  // the 1 comes back while the 5 flies
     ASSERT_EQ(game().diceOnBoard().back(), one);
-    run("tap board 5");  // and is set aside again at once
+    run("tap board 5");                                       // and is set aside again at once
     ASSERT_TRUE(stepUntil([&] { return rowSize(1) == 1; }));  // the 5 has arrived
     ASSERT_TRUE(game().diceInFlight()) << "the 1 is still on its way";
     const auto& board = game().diceOnBoard();
@@ -628,7 +673,7 @@ TEST_F(GameSceneFlow, ManualBankDuringBonusPauseDoesNotBankTwice) {
 
 // The bank that the first bonus scheduled must not bank the next round's
 // bonus before that one's own two seconds are up.
-TEST_F(GameSceneFlow, ManualBankDuringBonusPauseDropsItsScheduledBankForGood) {
+TEST_F(GameSceneFlow, ManualBankDuringBonusPauseDoesNotCutTheNextBonusPauseShort) {
     startGame();
     queue(kBonusThrow);
     tapCup();
@@ -670,11 +715,17 @@ TEST_F(GameSceneRounds, TenthBankShowsTheEndDialogAndNothingStartsAnEleventhRoun
     EXPECT_EQ(game().diceOnBoard().size(), 3u);
     EXPECT_EQ(pointsLines(), std::vector<std::string>(10, "300"));
 
-    game().onCupTap();
+    const std::vector<int> board = boardFaces();
+    const GameObject* firstOnBoard = game().diceOnBoard().front();
+    game().onCupTap();  // even calls that reach the controller start nothing
     game().onCollectPoints();
     tapCup();
     collect();
     wait(5);
+    EXPECT_EQ(game().subRound(), 1) << "no throw started";
+    EXPECT_EQ(boardFaces(), board);
+    EXPECT_EQ(game().diceOnBoard().front(), firstOnBoard);
+    EXPECT_TRUE(firstOnBoard->activeSelf());
     EXPECT_EQ(game().round(), 10);
     EXPECT_EQ(bankLines(), 10);
     EXPECT_EQ(game().gameScore(), 3000);

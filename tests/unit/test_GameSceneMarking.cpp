@@ -33,7 +33,12 @@ std::ostream& operator<<(std::ostream& os, const MarkingCase& c) {
 
 const MarkingCase kCases[] = {
     {"LoneThree", {3, 1, 2, 4, 6, 6}, 1, "", {{3, "value", "?", false}}, {}},
-    {"OneAndFive", {1, 5, 2, 3, 4, 6}, 2, "150", {{1, "value", "100", true}, {5, "value", "50", true}}, {}},
+    {"OneAndFive",
+     {1, 5, 2, 3, 4, 6},
+     2,
+     "150",
+     {{1, "value", "100", true}, {5, "value", "50", true}},
+     {}},
     {"ThreeTwos",
      {2, 2, 2, 3, 4, 6},
      3,
@@ -143,6 +148,28 @@ const MarkingCase kCases[] = {
       {4, nullptr, nullptr, true},
       {4, nullptr, nullptr, true}},
      {}},
+    {"ThreePairsWithOnesAndFives",
+     {5, 2, 1, 5, 2, 1},
+     6,
+     "500",
+     {{1, "value_3pair", nullptr, true},
+      {1, nullptr, nullptr, true},
+      {2, nullptr, nullptr, true},
+      {2, nullptr, nullptr, true},
+      {5, nullptr, nullptr, true},
+      {5, nullptr, nullptr, true}},
+     {}},
+    {"TwoSetsOfThreeAreNoFullHouse",
+     {3, 2, 3, 2, 3, 2},
+     6,
+     "500",
+     {{2, "value_three", "200", true},
+      {2, nullptr, nullptr, true},
+      {2, nullptr, nullptr, true},
+      {3, "value_three", "300", true},
+      {3, nullptr, nullptr, true},
+      {3, nullptr, nullptr, true}},
+     {}},
     {"Straight",
      {3, 6, 1, 5, 2, 4},
      6,
@@ -196,8 +223,8 @@ TEST_P(GameSceneMarking, RowShowsItsValuesCombinationAndSum) {
         EXPECT_EQ(got.face, want.face);
         EXPECT_EQ(got.markers, want.marker != nullptr ? std::vector<std::string>{want.marker}
                                                       : std::vector<std::string>{});
-        EXPECT_EQ(got.label, want.label != nullptr ? std::optional<std::string>(want.label)
-                                                   : std::nullopt);
+        EXPECT_EQ(got.label,
+                  want.label != nullptr ? std::optional<std::string>(want.label) : std::nullopt);
         EXPECT_EQ(got.counts, want.counts);
         EXPECT_EQ(got.disabledTint, !want.counts);
         allCount = allCount && want.counts;

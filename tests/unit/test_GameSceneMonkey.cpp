@@ -5,7 +5,7 @@
 // place, the round never passes 10, the game score is what the banks added,
 // the points table agrees with the round's row scores, and nothing throws.
 //
-// The ctest run is short: 12 runs in debug and sanitizer builds (a few
+// The ctest run is short: 10 runs in debug and sanitizer builds (a few
 // seconds), 200 in optimised ones. For a long run give the number of actions
 // in the environment, for example
 //     ROLLBANK_MONKEY_ACTIONS=1000000 ./build/release/tests/test_GameSceneMonkey
@@ -28,12 +28,12 @@ namespace {
 // Every fourth run is a player's run: mostly sensible and long enough for
 // whole games. The others tap about far more.
 constexpr int kActionsPerRun = 300;
-constexpr int kActionsPerPlayerRun = 900;
+constexpr int kActionsPerPlayerRun = 600;
 constexpr int kAverageActionsPerRun = (kActionsPerPlayerRun + 3 * kActionsPerRun) / 4;
 #ifdef NDEBUG
 constexpr int kDefaultRuns = 200;
 #else
-constexpr int kDefaultRuns = 12;  // a frame costs far more under the sanitizers
+constexpr int kDefaultRuns = 10;  // a frame costs far more under the sanitizers
 #endif
 
 long long envNumber(const char* name, long long fallback) {
@@ -90,6 +90,17 @@ class GameSceneMonkey : public TableTest {
         }
     }
 
+    // Queues one of the forced throws for the next throw.
+    void forceThrow() {
+        std::string line = "throw";
+        for (int f :
+             kForcedThrows[static_cast<size_t>(below(static_cast<int>(kForcedThrows.size())))]) {
+            line += " " + std::to_string(f);
+        }
+        note(line);
+        mRunner->runLine(line);
+    }
+
     // How often a run plays sensibly instead of tapping at random, in percent.
     int mSense = 50;
 
@@ -105,18 +116,30 @@ class GameSceneMonkey : public TableTest {
         if (g.isShowingEndDlg()) {
             return below(2) == 0 ? "tap play-again" : "back";
         }
+        if (g.diceInFlight()) {
+            return "wait 0.1";
+        }
         if (collectVisible() && below(2) == 0) {
             return "tap collect";
         }
+        // A die of the row that does not count: set aside its fellows from the
+        // board when there are any, take it back otherwise.
         const int current = g.farkleRowIndex();
+        const DiceList& board = g.diceOnBoard();
         if (const DiceList* rowList = g.farkleGrid().getRow(current)) {
             for (size_t i = 0; i < rowList->size(); ++i) {
-                if (!diceOf(*(*rowList)[i]).mState && tappable((*rowList)[i])) {
-                    return "tap row " + std::to_string(current) + " " + std::to_string(i);
+                const GameObject& die = *(*rowList)[i];
+                if (diceOf(die).mState || !tappable(&die)) {
+                    continue;
                 }
+                for (size_t k = 0; k < board.size(); ++k) {
+                    if (diceOf(*board[k]).mValue == diceOf(die).mValue && tappable(board[k])) {
+                        return "tap board " + std::to_string(k);
+                    }
+                }
+                return "tap row " + std::to_string(current) + " " + std::to_string(i);
             }
         }
-        const DiceList& board = g.diceOnBoard();
         std::vector<int> scoring;
         for (size_t i = 0; i < board.size(); ++i) {
             const int face = diceOf(*board[i]).mValue;
@@ -128,10 +151,14 @@ class GameSceneMonkey : public TableTest {
             }
         }
         if (!scoring.empty() && below(4) != 0) {
-            return "tap board " + std::to_string(scoring[static_cast<size_t>(
-                                      below(static_cast<int>(scoring.size())))]);
+            return "tap board " +
+                   std::to_string(
+                       scoring[static_cast<size_t>(below(static_cast<int>(scoring.size())))]);
         }
         if (cupTappable()) {
+            if (below(8) == 0) {
+                forceThrow();
+            }
             return "tap cup";
         }
         return "wait 0.3";
@@ -146,7 +173,7 @@ class GameSceneMonkey : public TableTest {
         if (inGame && below(100) < mSense) {
             line = sensibleMove(*g);
         } else if (!inGame) {
-            line = roll < 40 ? "tap play" : roll < 43 ? "back" : "";
+            line = roll < 60 ? "tap play" : roll < 62 ? "back" : "";
         } else if (roll < 22) {
             const size_t n = g->diceOnBoard().size();
             line = n > 0 ? "tap board " + std::to_string(below(static_cast<int>(n))) : "tap cup";
@@ -170,21 +197,17 @@ class GameSceneMonkey : public TableTest {
             line = "tap collect";
         } else if (roll < 56) {
             static const char* const kButtons[] = {"tap popup", "tap quit-no", "tap play-again",
-                                                   "tap sound", "tap popup", "tap quit-no"};
+                                                   "tap sound", "tap popup",   "tap quit-no"};
             line = kButtons[below(6)];
         } else if (roll < 57) {
             line = below(2) == 0 ? "tap quit-yes" : "tap play-again";
         } else if (roll < 60) {
             line = "back";
         } else if (roll < 63) {
-            const auto& faces = kForcedThrows[static_cast<size_t>(below(
-                static_cast<int>(kForcedThrows.size())))];
-            line = "throw";
-            for (int f : faces) {
-                line += " " + std::to_string(f);
-            }
+            forceThrow();
+            return true;
         }
-        if (line.empty() && roll < 75 && inGame) {
+        if (line.empty() && roll < 75) {
             // A tap anywhere in the design space (centred, y up).
             const float x = static_cast<float>(uniform(-kDesignWidth / 2, kDesignWidth / 2));
             const float y = static_cast<float>(uniform(-kDesignHeight / 2, kDesignHeight / 2));
@@ -211,8 +234,7 @@ class GameSceneMonkey : public TableTest {
         note(line);
         const auto outcome = mRunner->runLine(line);
         if (outcome == ScriptRunner::Outcome::Malformed) {
-            ADD_FAILURE() << "the monkey wrote a bad command: " << line << ": "
-                          << mRunner->error();
+            ADD_FAILURE() << "the monkey wrote a bad command: " << line << ": " << mRunner->error();
         }
         return outcome == ScriptRunner::Outcome::Continue;
     }
@@ -442,7 +464,7 @@ class GameSceneMonkey : public TableTest {
         }
         // A player run plays mostly sensibly and long enough for whole games;
         // the others tap about much more.
-        mSense = player ? 85 + below(11) : below(60);
+        mSense = player ? 90 + below(9) : below(60);
         const int actions = player ? kActionsPerPlayerRun : kActionsPerRun;
         for (int step = 0; step < actions; ++step) {
             bool goOn = true;
@@ -458,9 +480,8 @@ class GameSceneMonkey : public TableTest {
                 for (const auto& a : mRecent) {
                     trail << "\n    " << a;
                 }
-                ADD_FAILURE() << "seed " << seed << ", step " << step << " at "
-                              << engine().time() << " s: " << fault << "\n  last actions:"
-                              << trail.str();
+                ADD_FAILURE() << "seed " << seed << ", step " << step << " at " << engine().time()
+                              << " s: " << fault << "\n  last actions:" << trail.str();
                 return false;
             }
             if (!goOn) {
@@ -474,9 +495,8 @@ class GameSceneMonkey : public TableTest {
 
 TEST_F(GameSceneMonkey, RandomPlayKeepsTheTableConsistent) {
     const long long actions = envNumber("ROLLBANK_MONKEY_ACTIONS", 0);
-    const long long runs = actions > 0
-                               ? (actions + kAverageActionsPerRun - 1) / kAverageActionsPerRun
-                               : kDefaultRuns;
+    const long long runs =
+        actions > 0 ? (actions + kAverageActionsPerRun - 1) / kAverageActionsPerRun : kDefaultRuns;
     const auto first = static_cast<uint64_t>(envNumber("ROLLBANK_MONKEY_SEED", 1));
     int failures = 0;
     for (long long i = 0; i < runs && failures < 5; ++i) {

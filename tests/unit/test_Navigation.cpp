@@ -5,6 +5,8 @@
 // loads, and the sound switch.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,7 @@ class NavigationTest : public TableTest {
     }
     std::string scene() const { return mEngine->activeSceneName(); }
     void waitUntil(double t) { wait(t - mEngine->time()); }
-    std::string soundSprite() const {
-        return game().mSoundBtn->getComponent<Sprite>()->asset;
-    }
+    std::string soundSprite() const { return game().mSoundBtn->getComponent<Sprite>()->asset; }
 
     // Ten rounds of six dice without a scoring die: each earns the bonus of
     // 500 and banks itself, so the game ends at 5000.
@@ -108,6 +108,9 @@ struct QuitCase {
     bool withAdHelper;
     bool backMeanwhile;
 };
+void PrintTo(const QuitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Quit : public NavigationTest, public ::testing::WithParamInterface<QuitCase> {};
 
@@ -157,12 +160,12 @@ TEST_P(PlayAgain, StartsANewGameWithoutAnInterstitial) {
     playToTheEnd();
     EXPECT_EQ(endTitle(), "Good one!!");
     EXPECT_EQ(game().gameScore(), 5000);
-    const GameScene* old = &game();
+    const uint64_t oldGame = game().id();
     const int shownBefore = AdHelper::myInstance->interstitialsShown();
 
     run(GetParam());
     ASSERT_NE(gameOrNull(), nullptr);
-    EXPECT_NE(&game(), old);
+    EXPECT_NE(game().id(), oldGame);  // a new controller
     EXPECT_EQ(scene(), kGameSceneName);
     EXPECT_EQ(game().round(), 0);
     EXPECT_EQ(game().gameScore(), 0);
@@ -186,15 +189,18 @@ INSTANTIATE_TEST_SUITE_P(Navigation, PlayAgain, ::testing::Values("tap play-agai
 // The single managers across scene loads.
 
 TEST_F(NavigationTest, SoundAndAdManagersStayTheFirstInstancesAcrossSceneLoads) {
-    SoundManager* sound = SoundManager::myInstance;
-    AdHelper* ads = AdHelper::myInstance;
-    ASSERT_NE(sound, nullptr);
-    ASSERT_NE(ads, nullptr);
+    // Ids, not addresses: a new instance could reuse a freed address.
+    ASSERT_NE(SoundManager::myInstance, nullptr);
+    ASSERT_NE(AdHelper::myInstance, nullptr);
+    const uint64_t sound = SoundManager::myInstance->id();
+    const uint64_t ads = AdHelper::myInstance->id();
 
     startGame();
     quitToTitle();  // builds the title scene's managers a second time
-    EXPECT_EQ(SoundManager::myInstance, sound);
-    EXPECT_EQ(AdHelper::myInstance, ads);
+    ASSERT_NE(SoundManager::myInstance, nullptr);
+    ASSERT_NE(AdHelper::myInstance, nullptr);
+    EXPECT_EQ(SoundManager::myInstance->id(), sound);
+    EXPECT_EQ(AdHelper::myInstance->id(), ads);
     EXPECT_EQ(soundObjects(), 1);
     EXPECT_EQ(adObjects(), 1);
     EXPECT_EQ(mLog.count("banner adUnitId: ", true), 1);  // the duplicate never started

@@ -105,8 +105,8 @@ std::optional<int64_t> readSeq(const PreferenceStore& store, int key) {
 using Model = std::array<std::optional<int64_t>, kKeys>;
 
 // What a child says through the pipe: a write number after the write returned, or a failure.
-constexpr int64_t kChildLogged = -1;    // the store wrote a log line: a write failed
-constexpr int64_t kChildNoStore = -2;   // the store did not open on the file
+constexpr int64_t kChildLogged = -1;   // the store wrote a log line: a write failed
+constexpr int64_t kChildNoStore = -2;  // the store did not open on the file
 
 void sendReport(int fd, int64_t value) {
     const char* p = reinterpret_cast<const char*>(&value);
@@ -213,10 +213,10 @@ Round killWriter(const fs::path& file, int64_t firstSeq, int reportsBeforeKill,
     }
     ::close(pipeFds[0]);
     if (round.problem.empty() && !(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
-        round.problem = WIFEXITED(status)
-                            ? "the child exited by itself with status " +
-                                  std::to_string(WEXITSTATUS(status))
-                            : "the child died of signal " + std::to_string(WTERMSIG(status));
+        round.problem =
+            WIFEXITED(status)
+                ? "the child exited by itself with status " + std::to_string(WEXITSTATUS(status))
+                : "the child died of signal " + std::to_string(WTERMSIG(status));
     }
     return round;
 }
@@ -305,8 +305,9 @@ TEST(PrefsCrash, EveryReturnedWriteSurvivesAKillAtAnyMoment) {
                 }
             }
             ASSERT_TRUE(matches) << "after write " << round.lastReported << " returned\n"
-                                 << "expected:" << describe(expected) << "\nfound:   "
-                                 << describe(found) << "\n(or write " << inFlight << " as well)";
+                                 << "expected:" << describe(expected)
+                                 << "\nfound:   " << describe(found) << "\n(or write " << inFlight
+                                 << " as well)";
             if (found[static_cast<size_t>(inFlight % kKeys)] == inFlight) {
                 ++committedUnreported;
             }

@@ -1,11 +1,12 @@
-// Every input kept in the fuzz corpora, replayed through the same checks the fuzz targets
-// make, in every build: an input that once broke a promise keeps being tried. A broken promise
-// aborts with its description on standard error.
+// Every input kept in the fuzz corpora, replayed through the same checks the fuzz targets make,
+// in every build: an input that once broke a promise keeps being tried. A broken promise aborts
+// with its description on standard error, after the name of the input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -18,58 +19,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> corpus(const char* target) {
-    std::vector<std::string> names;
+std::vector<fs::path> corpus(const char* target) {
+    std::vector<fs::path> files;
     const fs::path dir = reliability::sourceDir() / "tests" / "fuzz" / "corpus" / target;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(dir, error)) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.is_regular_file()) {
-            names.push_back(entry.path().filename().string());
+            files.push_back(entry.path());
         }
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
-std::string corpusFile(const char* target, const std::string& name) {
-    return reliability::readBytes(reliability::sourceDir() / "tests" / "fuzz" / "corpus" / target /
-                                  name);
+template <class Fuzz>
+void replay(const char* target, Fuzz fuzz) {
+    const auto files = corpus(target);
+    EXPECT_GE(files.size(), 5u) << "the corpus of " << target << " lost its seeds";
+    for (const auto& file : files) {
+        std::cerr << "input: " << file.string() << std::endl;
+        const std::string input = reliability::readBytes(file);
+        fuzz(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    }
 }
 
-std::string testName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-        '_');
-    return name;
+TEST(FuzzCorpus, EveryScriptInputKeepsEveryPromise) {
+    replay("script", fuzz::fuzzScript);
 }
 
-const uint8_t* bytesOf(const std::string& s) {
-    return reinterpret_cast<const uint8_t*>(s.data());
-}
-
-class ScriptCorpus : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(ScriptCorpus, KeepsEveryPromise) {
-    const std::string input = corpusFile("script", GetParam());
-    fuzz::fuzzScript(bytesOf(input), input.size());
-}
-
-INSTANTIATE_TEST_SUITE_P(Inputs, ScriptCorpus, ::testing::ValuesIn(corpus("script")), testName);
-
-class PrefsOpenCorpus : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(PrefsOpenCorpus, KeepsEveryPromise) {
-    const std::string input = corpusFile("prefs_open", GetParam());
-    fuzz::fuzzPreferenceFile(bytesOf(input), input.size());
-}
-
-INSTANTIATE_TEST_SUITE_P(Inputs, PrefsOpenCorpus, ::testing::ValuesIn(corpus("prefs_open")),
-                         testName);
-
-TEST(FuzzCorpus, BothCorporaHoldSeeds) {
-    EXPECT_GE(corpus("script").size(), 5u);
-    EXPECT_GE(corpus("prefs_open").size(), 5u);
+TEST(FuzzCorpus, EveryPreferenceFileInputKeepsEveryPromise) {
+    replay("prefs_open", fuzz::fuzzPreferenceFile);
 }
 
 }  // namespace

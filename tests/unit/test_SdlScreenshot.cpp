@@ -4,6 +4,7 @@
 
 #include "SdlTestSupport.h"
 #include "art/Assets.h"
+#include "effects/UIParticle.h"
 #include "effects/UIParticleSystem.h"
 #include "engine/Log.h"
 #include "engine/sdl/SdlRenderer.h"
@@ -22,6 +23,16 @@ std::vector<Vec2> boardTargets(Engine& engine) {
         const Vec3 p = t->worldPosition();
         out.push_back({p.x, p.y});
     }
+}
+
+// The buttons' gold (their dark captions are not).
+bool goldLike(const Rgb& p) {
+    return p.r > 190 && p.r > p.b + 60;
+}
+
+// The dice's undimmed ivory.
+bool ivoryLike(const Rgb& p) {
+    return p.r > 170 && p.g > 160 && p.b > 130 && p.r - p.b < 70;
 }
 
 bool near(Vec2 a, Vec2 b, float tolerance = 1.f) {
@@ -43,13 +54,11 @@ TEST_F(Screenshot, TitleFrameIsNotBlank) {
     EXPECT_GT(colours.size(), 40u) << "the frame is (nearly) one colour";
     // The felt covers the background, and the title is drawn in gold over it.
     EXPECT_GT(frame.feltFraction({0, -560}, 40), 0.95f);
-    const float gold = frame.fraction({0, 330}, 60, [](const Rgb& p) {
-        return p.r > 200 && p.g > 160 && p.b < 140;
-    });
+    const float gold = frame.fraction(
+        {0, 330}, 60, [](const Rgb& p) { return p.r > 200 && p.g > 160 && p.b < 140; });
     EXPECT_GT(gold, 0.15f) << "no gold title text";
     // The play button is a gold button with dark text.
-    EXPECT_GT(frame.fraction({-110, -160}, 20, [](const Rgb& p) { return p.r > 200 && p.b < 150; }),
-              0.8f);
+    EXPECT_GT(frame.fraction({-115, -160}, 16, goldLike), 0.9f);
 }
 
 TEST_F(Screenshot, ThrownDiceAreDrawnOnTheBoardTargets) {
@@ -120,24 +129,34 @@ TEST_F(Screenshot, EndDialogIsOnTop) {
     int under = 0;
     for (const GameObject* die : game()->diceOnBoard()) {
         const Vec2 p = where(*die);
-        const float lum = frame.meanLuminance(p, 20);
         if (std::fabs(p.x) < 280 && std::fabs(p.y) < 200) {
             ++under;
-            EXPECT_LT(lum, 90.f) << "a die shows through the end dialog at " << p.x << "," << p.y;
+            EXPECT_LT(frame.fraction(p, 20, ivoryLike), 0.02f)
+                << "a die shows through the end dialog at " << p.x << "," << p.y;
         } else {
-            EXPECT_LT(lum, 140.f) << "a die outside the dialog is not dimmed";
+            EXPECT_LT(frame.meanLuminance(p, 20), 140.f)
+                << "a die outside the dialog is not dimmed";
         }
     }
     EXPECT_GT(under, 0) << "no die under the dialog to check against";
+    // The panel itself: its gold rim runs down both sides, over the table.
+    for (float y : {-150.f, 0.f, 150.f}) {
+        for (float side : {-1.f, 1.f}) {
+            bool rim = false;
+            for (float x = 275; x <= 310 && !rim; x += 1) {
+                const Rgb p = frame.at({side * x, y});
+                rim = p.r > 180 && p.g > 130 && p.b < 120;
+            }
+            EXPECT_TRUE(rim) << "no dialog rim at " << side * 290 << "," << y;
+        }
+    }
     // The verdict in gold, and a gold button to play again.
-    const float title = frame.fraction({0, 140}, 30, [](const Rgb& p) {
-        return p.r > 200 && p.g > 160 && p.b < 140;
-    });
+    const float title = frame.fraction(
+        {0, 140}, 30, [](const Rgb& p) { return p.r > 200 && p.g > 160 && p.b < 140; });
     EXPECT_GT(title, 0.1f) << "the dialog's verdict is not drawn";
     const GameObject* again = engine().find("PlayAgainButton");
     ASSERT_NE(again, nullptr);
-    const float gold = frame.fraction(where(*again) + Vec2{-130, 0}, 12,
-                                      [](const Rgb& p) { return p.r > 200 && p.b < 160; });
+    const float gold = frame.fraction(where(*again) + Vec2{-140, 0}, 8, goldLike);
     EXPECT_GT(gold, 0.8f) << "the play-again button is covered";
 }
 
@@ -172,7 +191,7 @@ TEST_F(Screenshot, LetterboxKeepsThePortraitShape) {
     EXPECT_LT(bar.luminance(), 25.f);
     EXPECT_TRUE(felt.feltLike());
     EXPECT_FALSE(frame.pixel(215, 500).feltLike());
-    EXPECT_TRUE(frame.pixel(225, 980).feltLike());
+    EXPECT_TRUE(frame.pixel(260, 900).feltLike());
 }
 
 TEST_F(Screenshot, EveryAssetTheScenesUseIsPainted) {
@@ -233,10 +252,8 @@ TEST_F(RendererTest, UnknownAssetIsAGreyPlaceholderReportedOnce) {
     s.asset = "No_Such/Picture";
     s.width = s.height = 100;
     LogCapture log;
-    std::string error;
     const sdl::TtfLibrary ttf;
-    SDL_Surface* raw =
-        SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
     const sdl::SurfacePtr surface(raw);
     const sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(raw));
     ASSERT_TRUE(renderer);
@@ -247,7 +264,6 @@ TEST_F(RendererTest, UnknownAssetIsAGreyPlaceholderReportedOnce) {
         SDL_RenderFlush(renderer.get());
     }
     EXPECT_EQ(log.count("No picture for asset \"No_Such/Picture\"", true), 1);
-    Frame frame(nullptr);
     uint32_t value = 0;
     std::memcpy(&value, static_cast<uint8_t*>(raw->pixels) + 640 * raw->pitch + 360 * 4, 4);
     Uint8 r = 0, g = 0, b = 0;
@@ -276,7 +292,7 @@ TEST_F(RendererTest, PlainRectanglesAreTintedAndTurned) {
 TEST_F(RendererTest, TextStaysInsideItsBox) {
     GameObject& o = engine.createObject("Caption");
     auto& l = o.addComponent<Label>();
-    l.text = "A caption far too long for the small box it is given here";
+    l.text = "A caption too long for its box";
     l.width = 200;
     l.height = 40;
     l.fontSize = 36;

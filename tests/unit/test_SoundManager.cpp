@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ struct EffectCase {
     int index;
     bool soundOn;
 };
+void PrintTo(const EffectCase& c, std::ostream* os) {
+    *os << "effect " << c.index << (c.soundOn ? " sound on" : " sound off");
+}
 
 class EffectTable : public SoundManagerTest, public ::testing::WithParamInterface<EffectCase> {};
 
@@ -80,8 +84,8 @@ TEST_P(EffectTable, PlaysTheIndexedClipOnlyWhileSoundIsOn) {
     setSound(GetParam().soundOn);
     mSound->playSfx(GetParam().index);
     const std::string expected = effectClips()[static_cast<size_t>(GetParam().index)].name;
-    EXPECT_EQ(played(), GetParam().soundOn ? std::vector<std::string>{expected}
-                                           : std::vector<std::string>{});
+    EXPECT_EQ(played(),
+              GetParam().soundOn ? std::vector<std::string>{expected} : std::vector<std::string>{});
     if (GetParam().soundOn) {
         EXPECT_FLOAT_EQ(mAudio.played()[0].volume, 1.f);
         EXPECT_FALSE(mAudio.played()[0].loop);
@@ -113,6 +117,9 @@ struct BadIndexCase {
     int index;
     bool soundOn;
 };
+void PrintTo(const BadIndexCase& c, std::ostream* os) {
+    *os << "index " << c.index << (c.soundOn ? " sound on" : " sound off");
+}
 
 class BadEffectIndex : public SoundManagerTest,
                        public ::testing::WithParamInterface<BadIndexCase> {};
@@ -153,6 +160,9 @@ struct RepeatCase {
     int framesBetween;  // frames of 1/60 s between two requests of one clip
     int plays;
 };
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SameClipDrop : public SoundManagerTest, public ::testing::WithParamInterface<RepeatCase> {};
 
@@ -186,6 +196,9 @@ struct VolumeCase {
     float effectVolume;
     bool plays;
 };
+void PrintTo(const VolumeCase& c, std::ostream* os) {
+    *os << "effect volume " << c.effectVolume;
+}
 
 class EffectVolume : public SoundManagerTest, public ::testing::WithParamInterface<VolumeCase> {};
 

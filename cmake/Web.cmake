@@ -1,0 +1,116 @@
+# The browser build: the game on our own web back end (engine/web/), compiled
+# to WebAssembly with Emscripten, and the static folder that serves it:
+# ${CMAKE_BINARY_DIR}/site with the page, script, wasm, manifest, icons and
+# service worker. Only with Emscripten's toolchain (the "web" preset).
+if(NOT EMSCRIPTEN)
+    return()
+endif()
+
+# The game throws and catches exceptions (a failing component ends its own
+# frame step), so every library is built with exception support.
+foreach(library rb_engine rb_game)
+    target_compile_options(${library} PUBLIC -fexceptions)
+    target_link_options(${library} PUBLIC -fexceptions)
+endforeach()
+
+# What this Emscripten's libc++ lacks of the standard library the game uses;
+# engine/web/compat/LibcxxGaps.h supplies exactly that, in every source.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS "-std=c++20")
+check_cxx_source_compiles([[
+#include <charconv>
+int main() { char b[32]; return std::to_chars(b, b + 32, 1.5f).ec == std::errc() ? 0 : 1; }
+]] ROLLBANK_HAVE_FLOAT_TO_CHARS)
+check_cxx_source_compiles([[
+#include <charconv>
+int main() { double d = 0; const char* t = "1.5"; return std::from_chars(t, t + 3, d).ptr == t; }
+]] ROLLBANK_HAVE_FLOAT_FROM_CHARS)
+check_cxx_source_compiles([[
+#include <atomic>
+#include <memory>
+int main() { std::atomic<std::shared_ptr<int>> p; return p.load() ? 1 : 0; }
+]] ROLLBANK_HAVE_ATOMIC_SHARED_PTR)
+unset(CMAKE_REQUIRED_FLAGS)
+set(ROLLBANK_LIBCXX_GAPS)
+foreach(feature FLOAT_TO_CHARS FLOAT_FROM_CHARS ATOMIC_SHARED_PTR)
+    if(NOT ROLLBANK_HAVE_${feature})
+        list(APPEND ROLLBANK_LIBCXX_GAPS ROLLBANK_NEED_${feature})
+    endif()
+endforeach()
+if(ROLLBANK_LIBCXX_GAPS)
+    target_compile_definitions(rb_engine PUBLIC ${ROLLBANK_LIBCXX_GAPS})
+    target_compile_options(rb_engine PUBLIC
+        "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/engine/web/compat/LibcxxGaps.h")
+endif()
+
+set(ROLLBANK_WEB_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/web)
+set(ROLLBANK_WEB_GLUE ${CMAKE_CURRENT_SOURCE_DIR}/engine/web)
+set(ROLLBANK_SITE ${CMAKE_BINARY_DIR}/site)
+
+file(GLOB ROLLBANK_WEB_BACKEND CONFIGURE_DEPENDS engine/web/*.cpp)
+add_executable(rollbank_web web/main.cpp ${ROLLBANK_WEB_BACKEND})
+target_link_libraries(rollbank_web PRIVATE rb_game)
+rollbank_set_warnings(rollbank_web)
+set(ROLLBANK_WEB_JS
+    ${ROLLBANK_WEB_GLUE}/library_rollbank.js
+    ${ROLLBANK_WEB_GLUE}/art.js
+    ${ROLLBANK_WEB_GLUE}/audio.js
+    ${ROLLBANK_WEB_GLUE}/storage.js
+    ${ROLLBANK_WEB_GLUE}/view.js)
+set_target_properties(rollbank_web PROPERTIES
+    OUTPUT_NAME rollbank
+    SUFFIX .js
+    RUNTIME_OUTPUT_DIRECTORY ${ROLLBANK_SITE}
+    LINK_DEPENDS "${ROLLBANK_WEB_JS}")
+target_link_options(rollbank_web PRIVATE
+    -sENVIRONMENT=web
+    -sFILESYSTEM=0
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=16MB
+    -sEXPORTED_FUNCTIONS=_main,_rb_web_tap,_rb_web_back,_rb_web_screen_changed,_rb_web_state,_rb_web_locate,_rb_web_stats,_rb_web_reset_stats,_rb_web_queue_faces
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+    -sMINIFY_HTML=0
+    --js-library=${ROLLBANK_WEB_GLUE}/library_rollbank.js
+    --pre-js=${ROLLBANK_WEB_GLUE}/art.js
+    --pre-js=${ROLLBANK_WEB_GLUE}/audio.js
+    --pre-js=${ROLLBANK_WEB_GLUE}/storage.js
+    --pre-js=${ROLLBANK_WEB_GLUE}/view.js)
+
+# The rest of the folder: page, manifest, icons, and the service worker with
+# the digest of every file it keeps offline.
+find_program(ROLLBANK_NODE NAMES node nodejs REQUIRED)
+set(ROLLBANK_SITE_FILES
+    ${ROLLBANK_SITE}/index.html
+    ${ROLLBANK_SITE}/manifest.webmanifest
+    ${ROLLBANK_SITE}/sw.js
+    ${ROLLBANK_SITE}/icon-192.png
+    ${ROLLBANK_SITE}/icon-512.png)
+add_custom_command(OUTPUT ${ROLLBANK_SITE_FILES}
+    COMMAND ${ROLLBANK_NODE} ${ROLLBANK_WEB_SOURCE}/assemble_site.mjs ${ROLLBANK_WEB_SOURCE}
+        ${ROLLBANK_SITE}
+    DEPENDS rollbank_web
+        ${ROLLBANK_WEB_SOURCE}/assemble_site.mjs
+        ${ROLLBANK_WEB_SOURCE}/make_icons.mjs
+        ${ROLLBANK_WEB_SOURCE}/index.html
+        ${ROLLBANK_WEB_SOURCE}/manifest.webmanifest
+        ${ROLLBANK_WEB_SOURCE}/sw.js
+    COMMENT "Completing the web folder ${ROLLBANK_SITE}")
+add_custom_target(rollbank_site ALL DEPENDS ${ROLLBANK_SITE_FILES})
+
+# Unit checks of the back end's own C++ (the preference store, the library
+# gaps) under Node.js: node ${CMAKE_BINARY_DIR}/web_unit_test.js
+add_executable(rollbank_web_unit_test tests/web/web_unit_test.cpp
+    engine/web/LocalStoragePreferenceStore.cpp engine/web/CanvasRenderer.cpp)
+target_link_libraries(rollbank_web_unit_test PRIVATE rb_engine)
+rollbank_set_warnings(rollbank_web_unit_test)
+set_target_properties(rollbank_web_unit_test PROPERTIES
+    OUTPUT_NAME web_unit_test
+    SUFFIX .js
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    LINK_DEPENDS "${ROLLBANK_WEB_GLUE}/library_rollbank.js;${ROLLBANK_WEB_GLUE}/storage.js")
+target_link_options(rollbank_web_unit_test PRIVATE
+    -sENVIRONMENT=node
+    -sSINGLE_FILE=1
+    -sEXIT_RUNTIME=1
+    --js-library=${ROLLBANK_WEB_GLUE}/library_rollbank.js
+    --pre-js=${ROLLBANK_WEB_GLUE}/storage.js)

@@ -1,0 +1,98 @@
+#include "engine/sdl/BackgroundPainter.h"
+
+#include <algorithm>
+
+namespace rb::sdl {
+
+PaintedPicture paintPicture(const art::AssetSpec& spec, float density) {
+    const art::Canvas canvas = art::paintAsset(spec, density);
+    return {&spec, canvas.width(), canvas.height(), canvas.rgba8()};
+}
+
+BackgroundPainter::BackgroundPainter(float density, const std::vector<std::string_view>& first)
+    : mDensity(density) {
+    auto add = [this](const art::AssetSpec* spec) {
+        Slot slot;
+        slot.spec = spec;
+        mSlots.push_back(std::move(slot));
+    };
+    for (std::string_view name : first) {
+        if (const art::AssetSpec* spec = art::findAsset(name)) {
+            add(spec);
+        }
+    }
+    for (const art::AssetSpec& spec : art::assetCatalogue()) {
+        if (std::find(first.begin(), first.end(), spec.name) == first.end()) {
+            add(&spec);
+        }
+    }
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned workers = std::min(4u, cores - 1);
+    for (unsigned i = 0; i < workers; ++i) {
+        mWorkers.emplace_back([this] { work(); });
+    }
+}
+
+BackgroundPainter::~BackgroundPainter() {
+    {
+        std::lock_guard lock(mMutex);
+        mStop = true;
+    }
+    for (std::thread& t : mWorkers) {
+        t.join();
+    }
+}
+
+void BackgroundPainter::work() {
+    while (true) {
+        size_t index = 0;
+        {
+            std::lock_guard lock(mMutex);
+            while (mNext < mSlots.size() && mSlots[mNext].started) {
+                ++mNext;
+            }
+            if (mStop || mNext >= mSlots.size()) {
+                return;
+            }
+            index = mNext++;
+            mSlots[index].started = true;
+        }
+        PaintedPicture picture = paintPicture(*mSlots[index].spec, mDensity);
+        {
+            std::lock_guard lock(mMutex);
+            mSlots[index].result = std::move(picture);
+        }
+        mDone.notify_all();
+    }
+}
+
+std::optional<PaintedPicture> BackgroundPainter::take(std::string_view asset) {
+    std::unique_lock lock(mMutex);
+    auto it = std::find_if(mSlots.begin(), mSlots.end(),
+                           [&](const Slot& s) { return s.spec->name == asset; });
+    if (it == mSlots.end() || it->taken) {
+        return std::nullopt;
+    }
+    it->taken = true;
+    if (!it->started) {
+        it->started = true;
+        const art::AssetSpec& spec = *it->spec;
+        lock.unlock();
+        return paintPicture(spec, mDensity);
+    }
+    mDone.wait(lock, [&] { return it->result.has_value(); });
+    return std::move(it->result);
+}
+
+std::optional<PaintedPicture> BackgroundPainter::takeReady() {
+    std::lock_guard lock(mMutex);
+    for (Slot& s : mSlots) {
+        if (!s.taken && s.result) {
+            s.taken = true;
+            return std::move(s.result);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace rb::sdl

@@ -1,0 +1,60 @@
+#pragma once
+// Paints the game's pictures on worker threads ahead of their first use, so
+// that the first frame does not wait for all of them and later scenes find
+// theirs ready. Pure computation: no SDL call is made off the main thread.
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "art/Assets.h"
+
+namespace rb::sdl {
+
+// A painted picture as R, G, B, A bytes.
+struct PaintedPicture {
+    const art::AssetSpec* spec = nullptr;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+PaintedPicture paintPicture(const art::AssetSpec& spec, float density);
+
+class BackgroundPainter {
+  public:
+    // Starts painting every catalogue picture for `density`, those in `first` first.
+    BackgroundPainter(float density, const std::vector<std::string_view>& first);
+    // Stops the workers (a picture being painted is finished first).
+    ~BackgroundPainter();
+    BackgroundPainter(const BackgroundPainter&) = delete;
+    BackgroundPainter& operator=(const BackgroundPainter&) = delete;
+
+    float density() const { return mDensity; }
+    // The picture of that asset: waits while a worker paints it, paints it on
+    // this thread when no worker has started it. Null for an asset outside
+    // the catalogue or already taken.
+    std::optional<PaintedPicture> take(std::string_view asset);
+    // A finished picture nobody has taken yet, without waiting.
+    std::optional<PaintedPicture> takeReady();
+
+  private:
+    struct Slot {
+        const art::AssetSpec* spec = nullptr;
+        bool started = false, taken = false;
+        std::optional<PaintedPicture> result;
+    };
+    void work();
+
+    float mDensity;
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    std::vector<Slot> mSlots;
+    size_t mNext = 0;
+    bool mStop = false;
+    std::vector<std::thread> mWorkers;
+};
+
+}  // namespace rb::sdl

@@ -1,0 +1,75 @@
+#include "engine/web/Glue.h"
+#include "engine/web/WebBackend.h"
+
+namespace rb::web {
+
+// Command layout, all floats (the page reads them from the wasm memory):
+//   sprite: 0, asset, cx, cy, width, height, rotation, r, g, b, a
+//   text:   1, offset, length, cx, cy, width, height, rotation, size, align, r, g, b, a
+// Asset 0 is the plain rectangle; text offsets and lengths are in bytes of the
+// frame's text buffer.
+namespace {
+constexpr float kSprite = 0, kText = 1;
+}
+
+void CanvasRenderer::beginFrame() {
+    mCommands.clear();
+    mText.clear();
+    mDrawCalls = 0;
+}
+
+float CanvasRenderer::assetId(std::string_view asset) {
+    if (asset.empty()) {
+        return 0;
+    }
+    auto it = mAssets.find(asset);
+    if (it == mAssets.end()) {
+        const int id = static_cast<int>(mAssets.size()) + 1;
+        it = mAssets.emplace(std::string(asset), id).first;
+        rbw_register_asset(id, asset.data(), static_cast<int>(asset.size()));
+    }
+    return static_cast<float>(it->second);
+}
+
+void CanvasRenderer::drawSprite(std::string_view asset, const DrawRect& rect, ColorF tint) {
+    ++mDrawCalls;
+    if (tint.a <= 0) {
+        return;
+    }
+    mCommands.insert(mCommands.end(),
+                     {kSprite, assetId(asset), rect.center.x, rect.center.y, rect.width,
+                      rect.height, rect.rotation, tint.r, tint.g, tint.b, tint.a});
+}
+
+void CanvasRenderer::drawText(std::string_view text, const DrawRect& rect, float fontSize,
+                              TextAlign align, ColorF color) {
+    ++mDrawCalls;
+    if (text.empty() || color.a <= 0 || fontSize <= 0) {
+        return;
+    }
+    const auto offset = static_cast<float>(mText.size());
+    mText.append(text);
+    const float alignment = align == TextAlign::Left ? 0.f : align == TextAlign::Center ? 1.f : 2.f;
+    mCommands.insert(
+        mCommands.end(),
+        {kText, offset, static_cast<float>(text.size()), rect.center.x, rect.center.y, rect.width,
+         rect.height, rect.rotation, fontSize, alignment, color.r, color.g, color.b, color.a});
+}
+
+void CanvasRenderer::endFrame() {
+    const bool unchanged = mCommands == mLastCommands && mText == mLastText;
+    rbw_present(mCommands.data(), static_cast<int>(mCommands.size()), mText.data(),
+                static_cast<int>(mText.size()), unchanged ? 1 : 0);
+    if (!unchanged) {
+        mLastCommands.swap(mCommands);
+        mLastText.swap(mText);
+    }
+}
+
+ScreenInfo screenInfo() {
+    ScreenInfo info;
+    rbw_screen(&info.widthPixels, &info.heightPixels, &info.dpi);
+    return info;
+}
+
+}  // namespace rb::web

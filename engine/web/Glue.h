@@ -1,0 +1,35 @@
+#pragma once
+// The functions the page's JavaScript supplies (engine/web/library_rollbank.js).
+// Strings are passed as a pointer and a length in bytes (UTF-8).
+#include <cstdint>
+
+extern "C" {
+
+// Drawing: asset names get small numbers once; a frame is one command list.
+void rbw_register_asset(int id, const char* name, int nameLength);
+void rbw_present(const float* commands, int floatCount, const char* text, int textLength,
+                 int unchanged);
+
+// Sound: a clip's samples are handed over once, then played by number.
+void rbw_audio_clip(int id, const int16_t* samples, int count, int sampleRate);
+void rbw_audio_play(int id, float volume, int loop);
+void rbw_audio_stop_loop();
+void rbw_audio_listener(float volume);
+
+// localStorage: a read gives the value's length in bytes (-1 when missing);
+// rbw_storage_take then copies it, with a terminating zero, to `out`.
+int rbw_storage_get(const char* key, int keyLength);
+void rbw_storage_take(char* out, int capacity);
+void rbw_storage_set(const char* key, int keyLength, const char* value, int valueLength);
+void rbw_storage_clear(const char* prefix, int prefixLength);
+
+// The screen in device pixels and its estimated dots per inch.
+void rbw_screen(int* widthPixels, int* heightPixels, float* dpi);
+
+// The page's wishes: the seed from the address (?seed=N) or a random one.
+double rbw_seed();
+// End of a frame: `ticked` when the game advanced, `quit` when it asked to end.
+void rbw_frame_done(int ticked, int quit);
+// A line of the engine's log (level 0 debug .. 3 error).
+void rbw_log(int level, const char* line, int length);
+}

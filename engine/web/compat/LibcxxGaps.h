@@ -1,0 +1,169 @@
+#pragma once
+// Fills three gaps of the older libc++ that Debian's Emscripten ships, so the
+// game's sources build for the browser unchanged: floating-point to_chars and
+// from_chars, and std::atomic<std::shared_ptr<T>>. cmake/Web.cmake checks
+// which of them the library lacks and force-includes this header with the
+// matching ROLLBANK_NEED_* macros; with a complete library nothing is added.
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace rb::compat {
+
+#if defined(ROLLBANK_NEED_FLOAT_TO_CHARS)
+// The shortest text that reads back as `value`, fixed or scientific as printf
+// writes them, whichever is shorter (fixed on a tie).
+template <class Float>
+std::to_chars_result shortestToChars(char* first, char* last, Float value, int maxDigits) {
+    char text[64];
+    int length = 0;
+    if (std::isnan(value)) {
+        length = std::snprintf(text, sizeof text, "%s", std::signbit(value) ? "-nan" : "nan");
+    } else if (std::isinf(value)) {
+        length = std::snprintf(text, sizeof text, "%s", value < 0 ? "-inf" : "inf");
+    } else if (value == 0) {
+        length = std::snprintf(text, sizeof text, "%s", std::signbit(value) ? "-0" : "0");
+    } else {
+        char sci[40];
+        int digits = 1;
+        for (; digits < maxDigits; ++digits) {
+            std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
+            if (static_cast<Float>(std::strtod(sci, nullptr)) == value) {
+                break;
+            }
+        }
+        std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
+        // sci: [-]d[.ddd]e(+|-)XX
+        const bool negative = sci[0] == '-';
+        const char* p = sci + (negative ? 1 : 0);
+        std::string mantissa;
+        for (; *p != 'e'; ++p) {
+            if (*p != '.') {
+                mantissa.push_back(*p);
+            }
+        }
+        const int exponent = std::atoi(p + 1);
+        std::string fixed = negative ? "-" : "";
+        const int n = static_cast<int>(mantissa.size());
+        if (exponent >= n - 1) {
+            fixed += mantissa + std::string(static_cast<size_t>(exponent - (n - 1)), '0');
+        } else if (exponent >= 0) {
+            fixed += mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." +
+                     mantissa.substr(static_cast<size_t>(exponent + 1));
+        } else {
+            fixed += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + mantissa;
+        }
+        const std::string scientific = sci;
+        const std::string& best = scientific.size() < fixed.size() ? scientific : fixed;
+        length = std::snprintf(text, sizeof text, "%s", best.c_str());
+    }
+    if (length < 0 || last - first < length) {
+        return {last, std::errc::value_too_large};
+    }
+    std::memcpy(first, text, static_cast<size_t>(length));
+    return {first + length, std::errc()};
+}
+#endif
+
+#if defined(ROLLBANK_NEED_FLOAT_FROM_CHARS)
+// from_chars in the general format: no leading space or plus sign, no hex.
+template <class Float>
+std::from_chars_result parseFloat(const char* first, const char* last, Float& value) {
+    if (first == last || *first == ' ' || *first == '\t' || *first == '\n' || *first == '+' ||
+        *first == '\r' || *first == '\f' || *first == '\v') {
+        return {first, std::errc::invalid_argument};
+    }
+    std::string text(first, last);
+    // strtod would read "0x..." as hex; the general format reads the "0" only.
+    const size_t sign = text[0] == '-' ? 1 : 0;
+    if (text.size() > sign + 1 && text[sign] == '0' && (text[sign + 1] | 0x20) == 'x') {
+        text.resize(sign + 1);
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text.c_str(), &end);
+    const size_t used = static_cast<size_t>(end - text.c_str());
+    if (used == 0) {
+        return {first, std::errc::invalid_argument};
+    }
+    const auto result = static_cast<Float>(parsed);
+    if (errno == ERANGE || (std::isinf(result) && !std::isinf(parsed))) {
+        return {first + used, std::errc::result_out_of_range};
+    }
+    value = result;
+    return {first + used, std::errc()};
+}
+#endif
+
+}  // namespace rb::compat
+
+namespace std {
+
+#if defined(ROLLBANK_NEED_FLOAT_TO_CHARS)
+inline to_chars_result to_chars(char* first, char* last, float value) {
+    return rb::compat::shortestToChars(first, last, value, 9);
+}
+inline to_chars_result to_chars(char* first, char* last, double value) {
+    return rb::compat::shortestToChars(first, last, value, 17);
+}
+#endif
+
+#if defined(ROLLBANK_NEED_FLOAT_FROM_CHARS)
+inline from_chars_result from_chars(const char* first, const char* last, float& value) {
+    return rb::compat::parseFloat(first, last, value);
+}
+inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+    return rb::compat::parseFloat(first, last, value);
+}
+#endif
+
+#if defined(ROLLBANK_NEED_ATOMIC_SHARED_PTR)
+// Built on the library's atomic free functions for shared_ptr (one lock pool).
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-declarations"
+template <class T>
+struct atomic<shared_ptr<T>> {
+    using value_type = shared_ptr<T>;
+
+    constexpr atomic() noexcept = default;
+    atomic(shared_ptr<T> desired) noexcept : mValue(std::move(desired)) {}
+    atomic(const atomic&) = delete;
+    atomic& operator=(const atomic&) = delete;
+
+    bool is_lock_free() const noexcept { return false; }
+    shared_ptr<T> load(memory_order = memory_order_seq_cst) const noexcept {
+        return std::atomic_load(&mValue);
+    }
+    operator shared_ptr<T>() const noexcept { return load(); }
+    void store(shared_ptr<T> desired, memory_order = memory_order_seq_cst) noexcept {
+        std::atomic_store(&mValue, std::move(desired));
+    }
+    void operator=(shared_ptr<T> desired) noexcept { store(std::move(desired)); }
+    shared_ptr<T> exchange(shared_ptr<T> desired, memory_order = memory_order_seq_cst) noexcept {
+        return std::atomic_exchange(&mValue, std::move(desired));
+    }
+    bool compare_exchange_weak(shared_ptr<T>& expected, shared_ptr<T> desired,
+                               memory_order = memory_order_seq_cst,
+                               memory_order = memory_order_seq_cst) noexcept {
+        return std::atomic_compare_exchange_weak(&mValue, &expected, std::move(desired));
+    }
+    bool compare_exchange_strong(shared_ptr<T>& expected, shared_ptr<T> desired,
+                                 memory_order = memory_order_seq_cst,
+                                 memory_order = memory_order_seq_cst) noexcept {
+        return std::atomic_compare_exchange_strong(&mValue, &expected, std::move(desired));
+    }
+
+  private:
+    shared_ptr<T> mValue;
+};
+#pragma clang diagnostic pop
+#endif
+
+}  // namespace std

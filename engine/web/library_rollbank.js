@@ -1,0 +1,88 @@
+// The functions engine/web/Glue.h declares, for Emscripten's --js-library:
+// each one reads its arguments out of the wasm memory and hands them to the
+// page's objects (view.js, audio.js, art.js).
+/* global mergeInto, LibraryManager, HEAPF32, HEAPU8, HEAP16, HEAP32, UTF8ToString,
+   stringToUTF8, lengthBytesUTF8, RollbankView, RollbankAudio, RollbankStorage */
+mergeInto(LibraryManager.library, {
+  $rbwText: function (ptr, length) {
+    return new TextDecoder('utf-8').decode(HEAPU8.subarray(ptr, ptr + length));
+  },
+  $rbwPending: { value: null },
+
+  rbw_register_asset__deps: ['$rbwText'],
+  rbw_register_asset: function (id, name, length) {
+    RollbankView.registerAsset(id, rbwText(name, length));
+  },
+
+  rbw_present: function (commands, count, text, textLength, unchanged) {
+    RollbankView.present(HEAPF32, commands >> 2, count, HEAPU8, text, unchanged !== 0);
+  },
+
+  rbw_audio_clip: function (id, samples, count, rate) {
+    RollbankAudio.clip(id, HEAP16.slice(samples >> 1, (samples >> 1) + count), rate);
+  },
+  rbw_audio_play: function (id, volume, loop) {
+    RollbankAudio.play(id, volume, loop !== 0);
+  },
+  rbw_audio_stop_loop: function () {
+    RollbankAudio.stopLoop();
+  },
+  rbw_audio_listener: function (volume) {
+    RollbankAudio.setListener(volume);
+  },
+
+  rbw_storage_get__deps: ['$rbwText', '$rbwPending'],
+  rbw_storage_get: function (key, keyLength) {
+    const value = RollbankStorage.get(rbwText(key, keyLength));
+    rbwPending.value = value;
+    return value === null ? -1 : lengthBytesUTF8(value);
+  },
+  rbw_storage_take__deps: ['$rbwPending'],
+  rbw_storage_take: function (out, capacity) {
+    stringToUTF8(rbwPending.value || '', out, capacity);
+    rbwPending.value = null;
+  },
+  rbw_storage_set__deps: ['$rbwText'],
+  rbw_storage_set: function (key, keyLength, value, valueLength) {
+    RollbankStorage.set(rbwText(key, keyLength), rbwText(value, valueLength));
+  },
+  rbw_storage_clear__deps: ['$rbwText'],
+  rbw_storage_clear: function (prefix, length) {
+    RollbankStorage.clear(rbwText(prefix, length));
+  },
+
+  rbw_screen: function (width, height, dpi) {
+    const s = RollbankView.screen();
+    HEAP32[width >> 2] = s.width;
+    HEAP32[height >> 2] = s.height;
+    HEAPF32[dpi >> 2] = s.dpi;
+  },
+
+  rbw_seed: function () {
+    const m = /[?&]seed=(\d{1,15})(?:&|$)/.exec(window.location.search);
+    if (m) {
+      return Number(m[1]);
+    }
+    const words = new Uint32Array(2);
+    crypto.getRandomValues(words);
+    return words[0] * 2048 + (words[1] & 2047);
+  },
+
+  rbw_frame_done: function (ticked, quit) {
+    RollbankView.frameDone(ticked !== 0, quit !== 0);
+  },
+
+  rbw_log__deps: ['$rbwText'],
+  rbw_log: function (level, line, length) {
+    // The engine's levels are diagnostics, not failures: some lines written
+    // at its error level report success, so none of them is a console error.
+    const text = rbwText(line, length);
+    if (level <= 0) {
+      console.debug(text);
+    } else if (level === 1) {
+      console.info(text);
+    } else {
+      console.warn(text);
+    }
+  },
+});

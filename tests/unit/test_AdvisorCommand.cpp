@@ -1,0 +1,145 @@
+// `rollbank advise`: what it accepts, what it refuses, and the best choices it
+// names in situations whose answer is plain.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "advisor/AdviseCommand.h"
+#include "advisor/Solver.h"
+
+namespace rb::advisor {
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CommandRun advise(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = runAdvise(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> moment(const std::string& round, const std::string& score,
+                                const std::string& farkles, const std::string& total) {
+    return {"--round", round, "--score", score, "--farkles", farkles, "--total", total};
+}
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST(AdvisorCommand, HelpDefinesEveryOption) {
+    const CommandRun r = advise({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--round", "--score", "--farkles", "--total", "--throw", "--row",
+                               "--dice", "--threads"}) {
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
+}
+
+struct Refusal {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+TEST(AdvisorCommand, RefusesWhatCannotBeAMomentOfAGame) {
+    const auto ok = moment("3", "1200", "0", "350");
+    const std::vector<Refusal> cases = {
+        {{}, "--round is required"},
+        {{"--round", "3", "--score", "0", "--farkles", "0", "--throw", "1"}, "--total is required"},
+        {ok, "either --throw or --dice"},
+        {with(ok, {"--throw", "1", "--dice", "2"}), "either --throw or --dice"},
+        {with(ok, {"--dice", "2", "--row", "1"}), "--row goes with --throw"},
+        {with(moment("0", "0", "0", "0"), {"--dice", "6"}), "--round is 1 to 10"},
+        {with(moment("11", "0", "0", "0"), {"--dice", "6"}), "--round is 1 to 10"},
+        {with(moment("3", "0", "3", "0"), {"--dice", "6"}), "farkle count is 0 to 2"},
+        {with(moment("3", "25", "0", "0"), {"--dice", "6"}), "multiple of 50"},
+        {with(moment("3", "-2000", "0", "0"), {"--dice", "6"}), "from -1500 up"},
+        {with(moment("3", "0", "0", "310"), {"--dice", "2"}), "multiple of 50"},
+        {with(moment("3", "0", "0", "0"), {"--dice", "2"}), "round's first, of six dice"},
+        {with(moment("3", "0", "0", "0"), {"--throw", "1 5 2"}), "round's first, of six dice"},
+        {with(ok, {"--dice", "7"}), "--dice is 1 to 6"},
+        {with(ok, {"--throw", "1 7"}), "--throw needs up to six faces"},
+        {with(ok, {"--throw", "1 2 3 4 5", "--row", "5 5"}), "1 to 6 dice, not 7"},
+        {with(ok, {"--throw", ""}), "1 to 6 dice, not 0"},
+        {with(ok, {"--round", "x"}), "--round needs a whole number"},
+        {with(ok, {"--goal", "x"}), "unknown option '--goal'"},
+        {with(ok, {"--dice"}), "--dice needs a value"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun r = advise(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("rollbank advise --help"), std::string::npos);
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+struct Answer {
+    const char* why;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // each must appear in the output, in order
+};
+
+TEST(AdvisorCommand, NamesThePlainAnswers) {
+    const std::vector<Answer> cases = {
+        {"the last round: three 1s reach 10000 and banking keeps it",
+         with(moment("10", "9000", "0", "0"), {"--throw", "1 1 1 2 3 4"}),
+         {"10000 or more:  set aside 1 1 1 (1000), bank 1000", "-> chance 100.00%"}},
+        {"a farkle leaves nothing to choose",
+         with(moment("3", "1200", "2", "300"), {"--throw", "2 3 4"}),
+         {"A farkle: the round total 300 is lost, and as the third farkle in a "
+          "row it costs 500."}},
+        {"six dice without a scoring die bank the round with 500 more",
+         with(moment("3", "1200", "1", "400"), {"--throw", "2 2 3 3 4 6"}),
+         {"No scoring die among six: +500, and the round banks 900 by itself."}},
+        {"a die already set aside that the best choice keeps",
+         with(moment("1", "0", "0", "0"), {"--throw", "2 3 6 5 5", "--row", "1"}),
+         {"Throw: 1 2 3 5 5 6 (set aside so far: 1)",
+          "best average:   set aside 1 (100), throw 5 dice at 100 (keep the row "
+          "as it is)"}},
+        {"a die already set aside that the best choice changes",
+         with(moment("1", "0", "0", "0"), {"--throw", "1 2 3 6 5", "--row", "5"}),
+         {"best average:   set aside 1 (100), throw 5 dice at 100 (take back 5, "
+          "add 1)"}},
+        {"banking the earlier rows is listed, never best",
+         with(moment("3", "1200", "0", "350"), {"--throw", "1 5 5 2 3 6"}),
+         {"Every alternative", "bank 350 without a row"}},
+        {"before a throw: two dice for the last 300 points",
+         with(moment("10", "9700", "0", "250"), {"--dice", "2"}),
+         {"Before throwing 2 dice: chance of a farkle 44.44%", "55.56%*",
+          "(a round total below 300 cannot be banked)"}},
+    };
+    for (const auto& c : cases) {
+        const CommandRun r = advise(c.args);
+        EXPECT_EQ(r.status, 0) << c.why << "\n" << r.err;
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const size_t found = r.out.find(line, at);
+            EXPECT_NE(found, std::string::npos) << c.why << ": " << line << "\n" << r.out;
+            at = found == std::string::npos ? at : found;
+        }
+    }
+}
+
+// The command uses the process's shared solution, as the game will.
+TEST(AdvisorCommand, SolvesOncePerProcess) {
+    Solution::prepareShared();
+    const auto first = Solution::shared();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Solution::sharedIfReady(), first);
+    EXPECT_EQ(advise(with(moment("1", "0", "0", "0"), {"--dice", "6"})).status, 0);
+    EXPECT_EQ(Solution::shared(), first);
+    for (Goal g : kGoals) {
+        EXPECT_TRUE(first->has(g)) << goalName(g);
+    }
+}
+
+}  // namespace
+}  // namespace rb::advisor

@@ -1,0 +1,63 @@
+// Pictures painted ahead on worker threads are the same as those painted on
+// demand, each is handed out once, and none is lost.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/sdl/BackgroundPainter.h"
+
+namespace rb::sdl {
+namespace {
+
+TEST(BackgroundPainter, PaintsWhatTheCatalogueHoldsExactlyOnceEach) {
+    BackgroundPainter painter(0.5f, {"Game_Play/Dice_3", "Ui/Button"});
+    EXPECT_FLOAT_EQ(painter.density(), 0.5f);
+    auto first = painter.take("Game_Play/Dice_3");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->spec->name, "Game_Play/Dice_3");
+    EXPECT_FALSE(painter.take("Game_Play/Dice_3").has_value()) << "handed out twice";
+    EXPECT_FALSE(painter.take("No/Such_Picture").has_value());
+
+    std::set<std::string> seen{"Game_Play/Dice_3"};
+    for (const art::AssetSpec& spec : art::assetCatalogue()) {
+        if (seen.count(std::string(spec.name)) != 0) {
+            continue;
+        }
+        // Whatever the workers have finished comes out without waiting ...
+        while (auto ready = painter.takeReady()) {
+            EXPECT_TRUE(seen.insert(std::string(ready->spec->name)).second);
+        }
+        // ... and the rest on request.
+        if (seen.count(std::string(spec.name)) == 0) {
+            auto p = painter.take(spec.name);
+            ASSERT_TRUE(p.has_value()) << spec.name;
+            seen.insert(std::string(spec.name));
+        }
+    }
+    EXPECT_EQ(seen.size(), art::assetCatalogue().size());
+    EXPECT_FALSE(painter.takeReady().has_value());
+}
+
+TEST(BackgroundPainter, PaintsTheSameBytesAsPaintingOnDemand) {
+    BackgroundPainter painter(0.75f, {});
+    for (const char* name : {"Game_Play/Dice_5", "Ui/Dialog", "Game_Play/Cup"}) {
+        const art::AssetSpec* spec = art::findAsset(name);
+        ASSERT_NE(spec, nullptr);
+        const PaintedPicture direct = paintPicture(*spec, 0.75f);
+        auto ahead = painter.take(name);
+        ASSERT_TRUE(ahead.has_value());
+        EXPECT_EQ(ahead->width, direct.width);
+        EXPECT_EQ(ahead->height, direct.height);
+        EXPECT_EQ(ahead->rgba, direct.rgba) << name;
+        EXPECT_EQ(direct.rgba.size(), static_cast<size_t>(direct.width * direct.height * 4));
+    }
+}
+
+TEST(BackgroundPainter, StopsCleanlyWithWorkLeft) {
+    // Destroyed at once: the workers finish the picture in hand and stop.
+    BackgroundPainter painter(2.f, {});
+}
+
+}  // namespace
+}  // namespace rb::sdl

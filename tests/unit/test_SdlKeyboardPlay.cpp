@@ -1,0 +1,170 @@
+// Keyboard play: every key becomes a tap at a control (or the back key), so
+// a whole game can be played from the keyboard with the table's own rules.
+#include "SdlTestSupport.h"
+#include "engine/sdl/KeyboardPlay.h"
+#include "scenes/RulesScreen.h"
+
+namespace rb::sdl_test {
+namespace {
+
+using sdl::PlayCommand;
+
+class KeyboardPlay : public AppTest {
+  protected:
+    // Presses a key and runs the frame that receives it.
+    bool press(PlayCommand command, int index = 0) {
+        const bool used = sdl::pressKey(engine(), {command, index});
+        engine().tick();
+        return used;
+    }
+    bool shown(std::string_view name) const { return mEngine->find(name) != nullptr; }
+    std::string sceneName() const { return mEngine->activeSceneName(); }
+};
+
+TEST_F(KeyboardPlay, SpaceStartsTheGameFromTheTitle) {
+    EXPECT_EQ(sceneName(), kTitleSceneName);
+    EXPECT_FALSE(press(PlayCommand::Bank)) << "bank means nothing on the title";
+    EXPECT_TRUE(press(PlayCommand::Primary));
+    EXPECT_EQ(sceneName(), kGameSceneName);
+}
+
+TEST_F(KeyboardPlay, RulesScreenOpensAndTheBackKeyClosesItWithoutQuitting) {
+    EXPECT_FALSE(shown("RulesScreen"));
+    EXPECT_TRUE(press(PlayCommand::Rules));
+    EXPECT_TRUE(shown("RulesScreen"));
+    // Taps behind the screen do not reach the play button.
+    EXPECT_FALSE(press(PlayCommand::Bank));
+    EXPECT_TRUE(press(PlayCommand::Back));
+    EXPECT_FALSE(shown("RulesScreen"));
+    EXPECT_FALSE(engine().quitRequested());
+    EXPECT_EQ(sceneName(), kTitleSceneName);
+    // Opened again and closed with its button.
+    press(PlayCommand::Rules);
+    EXPECT_TRUE(shown("RulesScreen"));
+    press(PlayCommand::Primary);
+    EXPECT_FALSE(shown("RulesScreen"));
+    EXPECT_EQ(sceneName(), kTitleSceneName);
+    // With the screen closed the back key ends the app, as before.
+    press(PlayCommand::Back);
+    EXPECT_TRUE(engine().quitRequested());
+}
+
+TEST_F(KeyboardPlay, NumberKeysPickTheBoardDiceInReadingOrder) {
+    press(PlayCommand::Primary);
+    run("throw 1 5 2 3 4 6");
+    EXPECT_TRUE(press(PlayCommand::Primary)) << "space throws from the cup";
+    wait(1.2);
+    const auto dice = sdl::boardDiceInKeyOrder(engine());
+    ASSERT_EQ(dice.size(), 6u);
+    for (size_t i = 1; i < dice.size(); ++i) {
+        const Vec2 a = where(*dice[i - 1]), b = where(*dice[i]);
+        const bool sameRow = std::fabs(a.y - b.y) < 60;
+        EXPECT_TRUE(sameRow ? a.x < b.x : a.y > b.y)
+            << "die " << i << " is not after die " << i - 1 << " in reading order";
+    }
+    // Key 3 sets aside the third die in that order.
+    const GameObject* third = dice[2];
+    const int face = diceOf(*third).mValue;
+    EXPECT_TRUE(press(PlayCommand::Die, 2));
+    wait(0.5);
+    const DiceList* row = game()->farkleGrid().getRow(1);
+    ASSERT_EQ(row->size(), 1u);
+    EXPECT_EQ((*row)[0], third);
+    EXPECT_EQ(diceOf(*(*row)[0]).mValue, face);
+    EXPECT_EQ(game()->diceOnBoard().size(), 5u);
+    EXPECT_FALSE(press(PlayCommand::Die, 5)) << "there is no sixth die on the board now";
+}
+
+TEST_F(KeyboardPlay, BackspaceAndShiftNumbersGiveDiceBack) {
+    press(PlayCommand::Primary);
+    throwDice("1 5 1 3 4 6");
+    run("tap board 0");  // the first 1
+    wait(0.5);
+    run("tap board 0");  // the 5
+    wait(0.5);
+    run("tap board 0");  // the second 1
+    wait(0.5);
+    const DiceList* row = game()->farkleGrid().getRow(1);
+    ASSERT_EQ(row->size(), 3u);
+    const GameObject* last = row->back();
+    EXPECT_TRUE(press(PlayCommand::TakeBackLast));
+    wait(0.5);
+    ASSERT_EQ(row->size(), 2u);
+    EXPECT_EQ(std::count(row->begin(), row->end(), last), 0);
+    EXPECT_EQ(game()->diceOnBoard().size(), 4u);
+    // Shift+1: the first die of the row.
+    const GameObject* first = row->front();
+    EXPECT_TRUE(press(PlayCommand::TakeBack, 0));
+    wait(0.5);
+    ASSERT_EQ(row->size(), 1u);
+    EXPECT_NE(row->front(), first);
+    EXPECT_FALSE(press(PlayCommand::TakeBack, 3)) << "the row has no fourth die";
+}
+
+TEST_F(KeyboardPlay, BankKeyBanksAndSoundKeySwitchesTheSound) {
+    press(PlayCommand::Primary);
+    throwDice("1 1 1 2 3 4");
+    EXPECT_FALSE(press(PlayCommand::Bank)) << "nothing to bank yet";
+    for (int i = 0; i < 3; ++i) {
+        run("tap board 0");
+        wait(0.5);
+    }
+    ASSERT_TRUE(shown("CollectButton"));
+    EXPECT_TRUE(press(PlayCommand::Bank));
+    wait(0.1);
+    EXPECT_EQ(game()->gameScore(), 1000);
+    EXPECT_EQ(game()->round(), 1);
+
+    const std::string before = stateJson(engine());
+    EXPECT_TRUE(press(PlayCommand::Sound));
+    EXPECT_NE(stateJson(engine()), before);
+    const bool on = PreferenceManager::isSoundEnabled();
+    press(PlayCommand::Sound);
+    EXPECT_NE(PreferenceManager::isSoundEnabled(), on);
+}
+
+TEST_F(KeyboardPlay, TheQuitQuestionIsAnsweredWithYAndN) {
+    press(PlayCommand::Primary);
+    EXPECT_TRUE(press(PlayCommand::Back));
+    EXPECT_TRUE(shown("QuitDlg"));
+    EXPECT_FALSE(press(PlayCommand::Primary)) << "space must not leave the game";
+    EXPECT_TRUE(press(PlayCommand::No));
+    EXPECT_FALSE(shown("QuitDlg"));
+    press(PlayCommand::Back);
+    EXPECT_TRUE(press(PlayCommand::Yes));
+    wait(1.5);
+    EXPECT_EQ(sceneName(), kTitleSceneName);
+}
+
+TEST_F(KeyboardPlay, PopUpAndEndDialogTakeSpace) {
+    press(PlayCommand::Primary);
+    throwDice("1 2 3 4 6 6");
+    run("tap board " + std::to_string(boardIndexOf(2)));
+    wait(0.5);
+    run("tap board " + std::to_string(boardIndexOf(1)));
+    wait(0.5);
+    // A die that does not count is in the row: the cup answers with the pop-up.
+    EXPECT_TRUE(press(PlayCommand::Primary));
+    EXPECT_TRUE(shown("PopUpDlg"));
+    EXPECT_TRUE(press(PlayCommand::Primary));
+    EXPECT_FALSE(shown("PopUpDlg"));
+}
+
+TEST_F(KeyboardPlay, AWholeGameFromTheKeyboard) {
+    press(PlayCommand::Primary);
+    for (int round = 0; round < 10; ++round) {
+        run("throw 2 3 4 6 2 3");
+        ASSERT_TRUE(press(PlayCommand::Primary)) << "round " << round;
+        wait(3.5);
+    }
+    ASSERT_TRUE(game()->isShowingEndDlg());
+    EXPECT_EQ(game()->gameScore(), 5000);
+    EXPECT_TRUE(press(PlayCommand::Confirm));
+    wait(1);
+    ASSERT_NE(game(), nullptr);
+    EXPECT_EQ(game()->round(), 0) << "play again starts a fresh game";
+    EXPECT_FALSE(game()->isShowingEndDlg());
+}
+
+}  // namespace
+}  // namespace rb::sdl_test

@@ -1,0 +1,297 @@
+// End to end in a phone-sized headless Chromium: the browser build shows the
+// title, opens the game, throws dice onto the board, sets a scoring die aside
+// into the grid, keeps the sound switch across a reload, plays offline after
+// the first visit, takes the browser's back button as the back key, and
+// writes nothing to the console as an error.
+//
+// Every check reads the game's own state (window.rollbank, the same JSON as
+// the headless automation's `state`) or the pixels of a screenshot at the
+// place the game says an object is. Timings are measured and written to
+// build/web/figures.json, never asserted.
+//   node --test tests/web/e2e.test.mjs      (after scripts/web-build.sh)
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+import { launchChromium, PHONE } from './chromium.mjs';
+import { decodePng } from './png.mjs';
+import { startServer } from './serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const SITE = resolve(process.env.ROLLBANK_SITE || join(here, '..', '..', 'build', 'web', 'site'));
+const FIGURES = resolve(process.env.ROLLBANK_FIGURES || join(SITE, '..', 'figures.json'));
+const BUDGET_BYTES = 1024 * 1024;
+
+// ---- pixels ------------------------------------------------------------
+
+// The whole page as pixels, and a box of `size` design units around an
+// object located by window.rollbank.locate (which gives page coordinates).
+async function snapshot(page) {
+  const image = decodePng(await page.screenshot());
+  image.scale = image.width / page.viewportSize().width;
+  return image;
+}
+
+function crop(image, where, size) {
+  const unit = where.pageUnit * image.scale;
+  const half = Math.max(1, Math.round((size * unit) / 2));
+  const cx = Math.round(where.pageX * image.scale), cy = Math.round(where.pageY * image.scale);
+  const x0 = Math.max(0, cx - half), y0 = Math.max(0, cy - half);
+  const x1 = Math.min(image.width, cx + half), y1 = Math.min(image.height, cy + half);
+  const rgba = Buffer.alloc((x1 - x0) * (y1 - y0) * 4);
+  for (let y = y0; y < y1; ++y) {
+    image.rgba.copy(rgba, (y - y0) * (x1 - x0) * 4, (y * image.width + x0) * 4,
+                    (y * image.width + x1) * 4);
+  }
+  return { width: x1 - x0, height: y1 - y0, rgba };
+}
+
+async function pixelsAt(page, where, size) {
+  return crop(await snapshot(page), where, size);
+}
+
+// Share of the pixels that look like a die's ivory face.
+function ivoryShare(image) {
+  let n = 0;
+  for (let i = 0; i < image.rgba.length; i += 4) {
+    const [r, g, b] = [image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]];
+    if (r > 205 && g > 195 && b > 165 && r - b < 60) {
+      ++n;
+    }
+  }
+  return n / (image.rgba.length / 4);
+}
+
+// Share of warm, bright pixels (golden controls).
+function goldShare(image) {
+  let n = 0;
+  for (let i = 0; i < image.rgba.length; i += 4) {
+    const [r, g, b] = [image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]];
+    if (r > 190 && g > 120 && r - b > 70) {
+      ++n;
+    }
+  }
+  return n / (image.rgba.length / 4);
+}
+
+function meanColour(image) {
+  const sum = [0, 0, 0];
+  for (let i = 0; i < image.rgba.length; i += 4) {
+    sum[0] += image.rgba[i];
+    sum[1] += image.rgba[i + 1];
+    sum[2] += image.rgba[i + 2];
+  }
+  return sum.map((v) => v / (image.rgba.length / 4));
+}
+
+const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+
+// ---- the game through its test view ----------------------------------------
+
+const state = (page) => page.evaluate(() => window.rollbank.state());
+const locate = (page, what) => page.evaluate((w) => window.rollbank.locate(w), what);
+
+async function waitFor(page, what, predicate, timeoutMs = 15000) {
+  const start = Date.now();
+  for (;;) {
+    const value = await predicate();
+    if (value) {
+      return value;
+    }
+    if (Date.now() - start > timeoutMs) {
+      throw new Error(`timed out waiting for ${what}`);
+    }
+    await page.waitForTimeout(50);
+  }
+}
+
+async function waitReady(page) {
+  await page.waitForFunction(() => window.rollbank && window.rollbank.ready, null,
+                             { timeout: 20000 });
+}
+
+async function tap(page, what) {
+  const where = await locate(page, what);
+  assert.ok(where && where.shown, `${what} is on screen`);
+  await page.touchscreen.tap(where.pageX, where.pageY);
+  return where;
+}
+
+// Waits until the objects stop moving (every one the same over three looks).
+async function atRest(page, names) {
+  let last = '', same = 0;
+  return waitFor(page, `${names.join(', ')} at rest`, async () => {
+    const spots = await Promise.all(names.map((n) => locate(page, n)));
+    const key = JSON.stringify(spots.map((s) => s && [s.x.toFixed(2), s.y.toFixed(2),
+                                                      s.rotation.toFixed(1)]));
+    same = key === last ? same + 1 : 0;
+    last = key;
+    return same >= 2 ? spots : null;
+  });
+}
+
+function folderSize(dir) {
+  let raw = 0, compressed = 0;
+  for (const name of readdirSync(dir)) {
+    const body = readFileSync(join(dir, name));
+    raw += body.length;
+    compressed += gzipSync(body, { level: 9 }).length;
+  }
+  return { raw, compressed };
+}
+
+test('Rollbank plays in a phone browser', { timeout: 180000 }, async () => {
+  const size = folderSize(SITE);
+  assert.ok(size.compressed <= BUDGET_BYTES,
+            `the web folder is ${size.compressed} bytes compressed, over the 1 MB budget`);
+
+  const { server, url } = await startServer(SITE, 0);
+  const browser = await launchChromium();
+  const problems = [];
+  const figures = { compressedBytes: size.compressed, rawBytes: size.raw };
+  try {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    page.on('console', (m) => {
+      if (m.type() === 'error') {
+        problems.push(`console error: ${m.text()}`);
+      }
+    });
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    page.on('requestfailed', (r) => {
+      problems.push(`request failed: ${r.url()} ${r.failure() && r.failure().errorText}`);
+    });
+    page.on('response', (r) => {
+      if (r.status() >= 400) {
+        problems.push(`HTTP ${r.status()}: ${r.url()}`);
+      }
+    });
+
+    // The title scene.
+    await page.goto(`${url}?seed=7`);
+    await waitReady(page);
+    figures.firstFrameMs = await page.evaluate(() => window.rollbank.firstFrameMs);
+    figures.firstContentfulPaintMs = await page.evaluate(() => {
+      const e = performance.getEntriesByName('first-contentful-paint')[0];
+      return e ? e.startTime : null;
+    });
+    assert.equal((await state(page)).scene, 'TitleScene');
+    const play = await locate(page, 'PlayButton');
+    assert.ok(goldShare(await pixelsAt(page, play, 100)) > 0.3, 'the play button is drawn');
+
+    // A tap on play opens the game; the sound starts switched off.
+    await tap(page, 'PlayButton');
+    await waitFor(page, 'the game scene',
+                  async () => (await state(page)).scene === 'GameScene' &&
+                              (await state(page)).round !== null);
+    let s = await state(page);
+    assert.equal(s.round, 0);
+    assert.equal(s.soundSprite, 'Ui/Sound_Off');
+
+    // A tap on the cup throws six dice onto the board: one 1 among them.
+    const beforeThrow = await snapshot(page);
+    await page.evaluate(() => window.rollbank.resetStats());
+    const queued = await page.evaluate(() => window.rollbank.queueFaces([1, 2, 3, 4, 6, 6]));
+    assert.equal(queued, 6);
+    await tap(page, 'Cup');
+    // Frame timings of the throw, undisturbed: the shake, the dice flying out.
+    await page.waitForTimeout(2500);
+    figures.throwFrames = await page.evaluate(() => window.rollbank.stats());
+    s = await waitFor(page, 'six dice on the board', async () => {
+      const now = await state(page);
+      return now.board.length === 6 && now.board.every((d) => d.active && d.tappable) && now;
+    });
+    const diceNames = s.board.map((_, k) => `board:${k}`);
+    const dice = await atRest(page, diceNames);
+    const afterThrow = await snapshot(page);
+    for (const [k, die] of dice.entries()) {
+      const before = ivoryShare(crop(beforeThrow, die, 40));
+      const after = ivoryShare(crop(afterThrow, die, 40));
+      assert.ok(before < 0.05 && after > 0.5,
+                `die ${k} (face ${s.board[k].face}) is drawn on the board: ${before} -> ${after}`);
+      const onBoard = await locate(page, 'Board');
+      assert.ok(Math.abs(die.x - onBoard.x) < onBoard.width / 2 &&
+                Math.abs(die.y - onBoard.y) < onBoard.height / 2, `die ${k} lies on the board`);
+    }
+
+    // A tap on the die showing 1 sets it aside into the first row of the grid.
+    const k = s.board.findIndex((d) => d.face === 1);
+    assert.ok(k >= 0, 'a 1 was thrown');
+    const beforeTap = await snapshot(page);
+    await tap(page, `board:${k}`);
+    s = await waitFor(page, 'the die in the grid', async () => {
+      const now = await state(page);
+      return now.rows[0].length === 1 && now.board.length === 5 && now;
+    });
+    assert.equal(s.rows[0][0].face, 1);
+    assert.equal(s.rows[0][0].counts, true);
+    const cell = await locate(page, `cell_${s.rows[0][0].cell}`);
+    assert.ok(cell && cell.shown, 'the die has a cell of the grid');
+    const [inGrid] = await atRest(page, ['row:1:0']);
+    assert.ok(Math.abs(inGrid.x - cell.x) < 0.5 && Math.abs(inGrid.y - cell.y) < 0.5,
+              'the die rests on its cell');
+    const cellBefore = ivoryShare(crop(beforeTap, cell, 40));
+    const cellAfter = ivoryShare(await pixelsAt(page, cell, 40));
+    assert.ok(cellBefore < 0.05 && cellAfter > 0.4,
+              `the die is drawn in the grid (${cellBefore} before, ${cellAfter} after)`);
+    await page.screenshot({ path: join(dirname(FIGURES), 'e2e-grid.png') });
+
+    // The browser's back button is the back key: the quit dialog, then "no".
+    await page.goBack();
+    await waitFor(page, 'the quit dialog', async () => (await state(page)).quitDialog);
+    await tap(page, 'QuitNoButton');
+    await waitFor(page, 'the quit dialog to close', async () => !(await state(page)).quitDialog);
+
+    // The sound switch: stored in localStorage and shown on the button.
+    const soundButton = await locate(page, 'SoundButton');
+    const offLook = meanColour(await pixelsAt(page, soundButton, 70));
+    await tap(page, 'SoundButton');
+    await waitFor(page, 'sound on', async () => (await state(page)).soundSprite === 'Ui/Sound');
+    assert.equal(await page.evaluate(() => localStorage.getItem('rollbank.isSoundEnabled')),
+                 'i:1');
+    await page.waitForTimeout(100);
+    const onLook = meanColour(await pixelsAt(page, soundButton, 70));
+    assert.ok(distance(offLook, onLook) > 30, 'the sound button shows the switch');
+
+    // ... and survives a reload.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await waitReady(page);
+    figures.firstFrameAfterReloadMs = await page.evaluate(() => window.rollbank.firstFrameMs);
+    assert.equal((await state(page)).scene, 'TitleScene');
+    await tap(page, 'PlayButton');
+    await waitFor(page, 'the game scene again',
+                  async () => (await state(page)).soundSprite !== null);
+    assert.equal((await state(page)).soundSprite, 'Ui/Sound');
+    await page.waitForTimeout(100);
+    const reloadedLook = meanColour(await pixelsAt(page, await locate(page, 'SoundButton'), 70));
+    assert.ok(distance(reloadedLook, onLook) < 8, 'the button looks switched on after reload');
+
+    // Idle frames in the game scene.
+    await page.evaluate(() => window.rollbank.resetStats());
+    await page.waitForTimeout(1500);
+    figures.idleFrames = await page.evaluate(() => window.rollbank.stats());
+
+    // Offline after the first visit: the service worker serves every file.
+    await waitFor(page, 'the service worker', () =>
+      page.evaluate(() => navigator.serviceWorker.controller !== null));
+    await context.setOffline(true);
+    await page.reload();
+    await waitReady(page);
+    figures.firstFrameOfflineMs = await page.evaluate(() => window.rollbank.firstFrameMs);
+    assert.equal((await state(page)).scene, 'TitleScene');
+    await context.setOffline(false);
+
+    await context.close();
+  } finally {
+    await browser.close();
+    server.close();
+    mkdirSync(dirname(FIGURES), { recursive: true });
+    writeFileSync(FIGURES, `${JSON.stringify(figures, null, 2)}\n`);
+    console.log(`figures (${FIGURES}):\n${JSON.stringify(figures, null, 2)}`);
+  }
+  assert.deepEqual(problems, [], 'nothing went wrong in the page');
+});

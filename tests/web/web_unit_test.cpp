@@ -1,0 +1,178 @@
+// Unit checks of the browser build's own C++ parts, compiled with Emscripten
+// and run under Node.js (no browser): the localStorage preference store (on
+// the page's storage glue, which keeps values in memory where there is no
+// localStorage) and the standard-library gaps filled for this libc++.
+//   node build/web/web_unit_test.js     (exit status 0 when every check holds)
+#include <emscripten/emscripten.h>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/web/WebBackend.h"
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const char* what, int line) {
+    if (!ok) {
+        std::printf("FAILED (line %d): %s\n", line, what);
+        ++failures;
+    }
+}
+#define CHECK(x) check((x), #x, __LINE__)
+
+std::string toChars(float v) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("<error>");
+}
+
+void storeKeepsKinds() {
+    rb::web::LocalStoragePreferenceStore store;
+    store.deleteAll();
+    CHECK(!store.hasKey("isSoundEnabled"));
+    CHECK(!store.getInt("isSoundEnabled").has_value());
+
+    store.setInt("isSoundEnabled", 1);
+    CHECK(store.getInt("isSoundEnabled") == 1);
+    CHECK(!store.getFloat("isSoundEnabled").has_value());
+    CHECK(!store.getText("isSoundEnabled").has_value());
+    CHECK(store.hasKey("isSoundEnabled"));
+
+    store.setInt("low", std::numeric_limits<int32_t>::min());
+    CHECK(store.getInt("low") == std::numeric_limits<int32_t>::min());
+
+    for (float v : {0.75f, 1.f, 0.1f, -3.4e38f, 1e-40f, 123456.789f}) {
+        store.setFloat("volume", v);
+        CHECK(store.getFloat("volume") == v);
+    }
+    store.setFloat("volume", std::numeric_limits<float>::infinity());
+    CHECK(store.getFloat("volume") == std::numeric_limits<float>::infinity());
+    CHECK(!store.getInt("volume").has_value());
+
+    store.setText("playerName", "GUEST");
+    CHECK(store.getText("playerName") == "GUEST");
+    CHECK(!store.getInt("playerName").has_value());
+    store.setText("playerName", "");
+    CHECK(store.getText("playerName") == "");
+    store.setText("playerName", "Zo\xC3\xAB \xE2\x9A\x80 1:2");
+    CHECK(store.getText("playerName") == "Zo\xC3\xAB \xE2\x9A\x80 1:2");
+    store.setText("coins", "1000");
+    CHECK(store.getText("coins") == "1000");
+    CHECK(!store.getInt("coins").has_value());  // text, not an integer
+
+    // A kind written over another replaces it.
+    store.setInt("coins", 7);
+    CHECK(store.getInt("coins") == 7);
+    CHECK(!store.getText("coins").has_value());
+
+    // Keys are kept under the game's prefix, as "<kind>:<value>".
+    char stored[64] = {};
+    EM_ASM(
+        {
+            const v = RollbankStorage.get('rollbank.coins') || '';
+            stringToUTF8(v, $0, 64);
+        },
+        stored);
+    CHECK(std::string_view(stored) == "i:7");
+
+    // Values the game never writes read as missing, not as garbage.
+    EM_ASM({
+        RollbankStorage.set('rollbank.bad1', 'i:12x');
+        RollbankStorage.set('rollbank.bad2', 'i:99999999999');
+        RollbankStorage.set('rollbank.bad3', 'f:');
+        RollbankStorage.set('rollbank.bad4', '17');
+    });
+    CHECK(!store.getInt("bad1").has_value());
+    CHECK(!store.getInt("bad2").has_value());
+    CHECK(!store.getFloat("bad3").has_value());
+    CHECK(!store.getInt("bad4").has_value() && !store.getText("bad4").has_value());
+    CHECK(store.hasKey("bad4"));
+
+    // deleteAll removes the game's keys only.
+    EM_ASM({ RollbankStorage.set('another.app', 'x'); });
+    store.deleteAll();
+    CHECK(!store.hasKey("coins") && !store.hasKey("playerName") && !store.hasKey("bad1"));
+    CHECK(EM_ASM_INT({ return RollbankStorage.get('another.app') === 'x' ? 1 : 0; }) == 1);
+}
+
+void floatTextRoundTrips() {
+    CHECK(toChars(0.75f) == "0.75");
+    CHECK(toChars(1.f) == "1");
+    CHECK(toChars(-2.5f) == "-2.5");
+    CHECK(toChars(0.f) == "0");
+    CHECK(toChars(1e20f) == "1e+20");
+    CHECK(toChars(100.f) == "100");
+    CHECK(toChars(0.001f) == "0.001");
+    CHECK(toChars(5.8109407f) == "5.8109407");
+    CHECK(toChars(std::numeric_limits<float>::infinity()) == "inf");
+    for (float v : {0.1f, 3.14159265f, 1e-30f, 16777216.f, 3.4028235e38f}) {
+        const std::string text = toChars(v);
+        CHECK(std::strtof(text.c_str(), nullptr) == v);
+    }
+    char small[3];
+    CHECK(std::to_chars(small, small + sizeof small, 0.125f).ec == std::errc::value_too_large);
+}
+
+void textToFloat() {
+    auto parse = [](std::string_view s, double& out) {
+        return std::from_chars(s.data(), s.data() + s.size(), out);
+    };
+    double d = -1;
+    auto r = parse("1.5", d);
+    CHECK(r.ec == std::errc() && d == 1.5 && *(r.ptr - 1) == '5');
+    r = parse("-2e3 rest", d);
+    CHECK(r.ec == std::errc() && d == -2000 && std::string_view(r.ptr) == " rest");
+    d = 7;
+    CHECK(parse("+1", d).ec == std::errc::invalid_argument && d == 7);
+    CHECK(parse(" 1", d).ec == std::errc::invalid_argument);
+    CHECK(parse("", d).ec == std::errc::invalid_argument);
+    CHECK(parse("x", d).ec == std::errc::invalid_argument);
+    CHECK(parse("-", d).ec == std::errc::invalid_argument);
+    r = parse("0x10", d);
+    CHECK(r.ec == std::errc() && d == 0 && *r.ptr == 'x');
+    d = 7;
+    CHECK(parse("1e400", d).ec == std::errc::result_out_of_range && d == 7);
+    r = parse("inf", d);
+    CHECK(r.ec == std::errc() && std::isinf(d));
+    float f = 0;
+    const std::string_view big = "1e39";
+    CHECK(std::from_chars(big.data(), big.data() + big.size(), f).ec ==
+          std::errc::result_out_of_range);
+}
+
+void atomicSharedPointer() {
+    std::atomic<std::shared_ptr<const int>> p(std::make_shared<const int>(1));
+    CHECK(*p.load() == 1);
+    std::shared_ptr<const int> expected = p.load();
+    CHECK(p.compare_exchange_weak(expected, std::make_shared<const int>(2)) ||
+          p.compare_exchange_strong(expected, std::make_shared<const int>(2)));
+    CHECK(*p.load() == 2);
+    std::shared_ptr<const int> stale = std::make_shared<const int>(2);
+    CHECK(!p.compare_exchange_strong(stale, std::make_shared<const int>(3)));
+    CHECK(stale == p.load());
+    p.store(std::make_shared<const int>(4));
+    CHECK(*p.exchange(nullptr) == 4);
+    CHECK(p.load() == nullptr);
+}
+
+}  // namespace
+
+int main() {
+    storeKeepsKinds();
+    floatTextRoundTrips();
+    textToFloat();
+    atomicSharedPointer();
+    if (failures == 0) {
+        std::printf("web unit checks: all passed\n");
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+// Completes the web folder after the link step has written rollbank.js and
+// rollbank.wasm into it: the page, the manifest, the icons, and the service
+// worker with the list of files to keep offline and a cache version that
+// changes whenever one of them does.
+//   node assemble_site.mjs WEB_SOURCE_DIR SITE_DIR
+import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { join } from 'node:path';
+import { paintIcon } from './make_icons.mjs';
+
+const [source, site] = process.argv.slice(2);
+if (!source || !site) {
+  console.error('usage: node assemble_site.mjs WEB_SOURCE_DIR SITE_DIR');
+  process.exit(2);
+}
+
+for (const name of ['index.html', 'manifest.webmanifest']) {
+  copyFileSync(join(source, name), join(site, name));
+}
+const iconSizes = [192, 512];
+for (const size of iconSizes) {
+  writeFileSync(join(site, `icon-${size}.png`), paintIcon(size));
+}
+
+const files = ['index.html', 'rollbank.js', 'rollbank.wasm', 'manifest.webmanifest',
+               ...iconSizes.map((s) => `icon-${s}.png`)];
+const digest = createHash('sha256');
+for (const name of files) {
+  digest.update(name).update(readFileSync(join(site, name)));
+}
+const worker = readFileSync(join(source, 'sw.js'), 'utf8')
+  .replace('@VERSION@', digest.digest('hex').slice(0, 16))
+  .replace('@FILES@', JSON.stringify(['./', ...files]));
+writeFileSync(join(site, 'sw.js'), worker);

@@ -1,0 +1,238 @@
+// Rollbank in the browser: the game on the web back end, one fixed 1/60 s
+// step at a time, driven by the page's animation frames.
+//
+// The page talks to the game through a few exported functions: taps in design
+// units, the back key, and a small read-only view for tests and tools (the
+// automation state, where an object is, frame timings). Queuing the faces of
+// the next throw is the one exported function that changes the game, as the
+// headless automation's `throw` command does.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "automation/Automation.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Widgets.h"
+#include "engine/web/Glue.h"
+#include "engine/web/WebBackend.h"
+#include "scenes/Scenes.h"
+#include "services/PreferenceManager.h"
+#include "table/GameScene.h"
+
+namespace {
+
+constexpr double kStepMs = 1000.0 / 60.0;
+// More catching up than this (a hidden tab, a debugger pause) is dropped.
+constexpr int kMaxStepsPerFrame = 6;
+
+struct App {
+    rb::web::LocalStoragePreferenceStore store;
+    rb::web::WebAudio audio;
+    rb::web::CanvasRenderer renderer;
+    std::unique_ptr<rb::Engine> engine;
+    double lastMs = 0;
+    double pendingMs = 0;
+    // Frame timings: work per animation frame (steps, drawing, the canvas calls).
+    double workTotalMs = 0, workMaxMs = 0;
+    long long frames = 0, steps = 0;
+    std::string reply;
+};
+
+App* app = nullptr;
+
+void startEngine() {
+    rb::OneShotPlayer::reset();
+    app->engine = std::make_unique<rb::Engine>(static_cast<uint64_t>(rbw_seed()));
+    rb::Engine& engine = *app->engine;
+    engine.setAudio(&app->audio);
+    engine.screen() = rb::web::screenInfo();
+    rb::registerScenes(engine);
+    engine.loadScene(0);
+}
+
+void frame() {
+    const double now = emscripten_get_now();
+    double elapsed = now - app->lastMs;
+    app->lastMs = now;
+    // Display refresh is never exactly 60 Hz; a frame close to one step is one step.
+    if (elapsed > kStepMs - 1.5 && elapsed < kStepMs + 1.5) {
+        elapsed = kStepMs;
+    }
+    app->pendingMs = std::min(app->pendingMs + elapsed, kStepMs * kMaxStepsPerFrame);
+    int ticked = 0;
+    while (app->pendingMs >= kStepMs - 0.01 && ticked < kMaxStepsPerFrame) {
+        app->engine->tick();
+        app->pendingMs -= kStepMs;
+        ++ticked;
+        if (app->engine->quitRequested()) {
+            break;
+        }
+    }
+    app->pendingMs = std::max(app->pendingMs, 0.0);
+    const bool quit = app->engine->quitRequested();
+    if (quit) {
+        // The title scene's back key ends the app: the page leaves for the
+        // previous page when there is one, and a new game waits at the title.
+        startEngine();
+        app->engine->tick();
+    }
+    app->engine->render(app->renderer);
+    rbw_frame_done(ticked, quit ? 1 : 0);
+
+    const double work = emscripten_get_now() - now;
+    app->workTotalMs += work;
+    app->workMaxMs = std::max(app->workMaxMs, work);
+    ++app->frames;
+    app->steps += ticked;
+}
+
+rb::GameScene* gameScene() {
+    rb::GameObject* obj = app->engine->findAny("GameController");
+    rb::GameScene* game = obj != nullptr ? obj->getComponent<rb::GameScene>() : nullptr;
+    return game != nullptr && game->hasStarted() ? game : nullptr;
+}
+
+bool parseIndex(std::string_view s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+// "board:K" (the K-th die on the board), "row:R:K" (the K-th die of row R) or
+// the name of a scene object.
+const rb::GameObject* findTarget(std::string_view what) {
+    if (what.starts_with("board:") || what.starts_with("row:")) {
+        rb::GameScene* game = gameScene();
+        if (game == nullptr) {
+            return nullptr;
+        }
+        const rb::DiceList* list = &game->diceOnBoard();
+        std::string_view rest = what.substr(what.find(':') + 1);
+        if (what.starts_with("row:")) {
+            const size_t colon = rest.find(':');
+            int row = 0;
+            if (colon == std::string_view::npos || !parseIndex(rest.substr(0, colon), row)) {
+                return nullptr;
+            }
+            list = game->farkleGrid().getRow(row);
+            rest = rest.substr(colon + 1);
+        }
+        int index = 0;
+        if (list == nullptr || !parseIndex(rest, index) || index < 0 ||
+            static_cast<size_t>(index) >= list->size()) {
+            return nullptr;
+        }
+        return (*list)[static_cast<size_t>(index)];
+    }
+    return app->engine->findAny(what);
+}
+
+}  // namespace
+
+extern "C" {
+
+// A tap at a point in design units (720 x 1280, origin at the centre, y up).
+EMSCRIPTEN_KEEPALIVE void rb_web_tap(float x, float y) {
+    app->engine->input().queueTap({x, y});
+}
+
+// The phone's back key (the browser's back button or gesture, or Escape).
+EMSCRIPTEN_KEEPALIVE void rb_web_back() {
+    app->engine->input().queueKey(rb::Key::Escape);
+}
+
+// The screen changed size or density.
+EMSCRIPTEN_KEEPALIVE void rb_web_screen_changed() {
+    app->engine->screen() = rb::web::screenInfo();
+}
+
+// The automation state: the same JSON object as the headless `state` command.
+EMSCRIPTEN_KEEPALIVE const char* rb_web_state() {
+    app->reply = rb::stateJson(*app->engine);
+    return app->reply.c_str();
+}
+
+// Where an object is, in design units: {"x","y","width","height","rotation",
+// "shown"}, or null when there is no such object.
+EMSCRIPTEN_KEEPALIVE const char* rb_web_locate(const char* what) {
+    const rb::GameObject* obj = findTarget(what != nullptr ? what : "");
+    if (obj == nullptr) {
+        app->reply = "null";
+        return app->reply.c_str();
+    }
+    const rb::Vec3 p = obj->worldPosition();
+    const rb::Vec3 s = obj->worldScale();
+    float w = 0, h = 0;
+    if (const auto* widget = obj->getComponent<rb::Widget>()) {
+        w = widget->width * s.x;
+        h = widget->height * s.y;
+    }
+    char buffer[200];
+    std::snprintf(buffer, sizeof buffer,
+                  R"({"x":%.3f,"y":%.3f,"width":%.3f,"height":%.3f,"rotation":%.3f,"shown":%s})",
+                  static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(w),
+                  static_cast<double>(h), static_cast<double>(obj->worldRotationZ()),
+                  obj->activeInHierarchy() ? "true" : "false");
+    app->reply = buffer;
+    return app->reply.c_str();
+}
+
+// Frame timings so far: {"frames","steps","workMeanMs","workMaxMs","drawCalls"}.
+EMSCRIPTEN_KEEPALIVE const char* rb_web_stats() {
+    char buffer[200];
+    const double mean = app->frames > 0 ? app->workTotalMs / static_cast<double>(app->frames) : 0;
+    std::snprintf(
+        buffer, sizeof buffer,
+        R"({"frames":%lld,"steps":%lld,"workMeanMs":%.4f,"workMaxMs":%.4f,"drawCalls":%d})",
+        app->frames, app->steps, mean, app->workMaxMs, app->renderer.drawCalls());
+    app->reply = buffer;
+    return app->reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void rb_web_reset_stats() {
+    app->frames = app->steps = 0;
+    app->workTotalMs = app->workMaxMs = 0;
+}
+
+// Faces 1..6 for the next thrown dice, as the automation's `throw` command
+// queues them. Returns how many were queued; 0 (and nothing queued) when one
+// of them is not a face.
+EMSCRIPTEN_KEEPALIVE int rb_web_queue_faces(const char* faces) {
+    const std::string_view text = faces != nullptr ? faces : "";
+    std::vector<int> parsed;
+    for (char c : text) {
+        if (c >= '1' && c <= '6') {
+            parsed.push_back(c - '0');
+        } else if (c != ' ' && c != ',') {
+            return 0;
+        }
+    }
+    for (int f : parsed) {
+        rb::QueuedFaces::push(f);
+    }
+    return static_cast<int>(parsed.size());
+}
+}
+
+int main() {
+    static App instance;
+    app = &instance;
+    rb::Log::setSink([](rb::LogLevel level, std::string_view line) {
+        rbw_log(static_cast<int>(level), line.data(), static_cast<int>(line.size()));
+    });
+    rb::PreferenceManager::bind(&app->store);
+    startEngine();
+    // The first frame is drawn at once, before the first animation frame.
+    app->engine->tick();
+    app->engine->render(app->renderer);
+    rbw_frame_done(1, 0);
+    app->lastMs = emscripten_get_now();
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}

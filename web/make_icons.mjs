@@ -1,0 +1,147 @@
+// Paints the app icon (a tilted die on the green table) and writes it as PNG
+// files of the given sizes: node make_icons.mjs OUT_DIR 192 512 ...
+// Full-bleed, with the die inside the central safe zone, so it serves both as
+// a plain and as a maskable icon.
+import { writeFileSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { deflateSync } from 'node:zlib';
+
+const CRC_TABLE = new Uint32Array(256).map((_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) {
+    c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  }
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) {
+    c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  }
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const out = Buffer.alloc(12 + data.length);
+  out.writeUInt32BE(data.length, 0);
+  out.write(type, 4, 'ascii');
+  data.copy(out, 8);
+  out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
+  return out;
+}
+
+// RGB pixels (width * height * 3 bytes) to a PNG file.
+export function encodePng(width, height, rgb) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;  // bits per channel
+  header[9] = 2;  // truecolour
+  const raw = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; ++y) {
+    raw[y * (width * 3 + 1)] = 0;  // no filter
+    rgb.copy(raw, y * (width * 3 + 1) + 1, y * width * 3, (y + 1) * width * 3);
+  }
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(raw, { level: 9 })),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+// Signed distance from (x, y) to a rounded square of half size h and corner r.
+function roundedSquare(x, y, h, r) {
+  const qx = Math.abs(x) - h + r, qy = Math.abs(y) - h + r;
+  return Math.hypot(Math.max(qx, 0), Math.max(qy, 0)) + Math.min(Math.max(qx, qy), 0) - r;
+}
+
+// The colour at a point of the unit icon (0..1 on both axes, y down), into `out`.
+const TURN = (-14 * Math.PI) / 180;
+const COS = Math.cos(TURN), SIN = Math.sin(TURN);
+const PIPS = [[-1, -1], [1, -1], [0, 0], [-1, 1], [1, 1]];
+
+function over(out, r, g, b, alpha) {
+  const a = Math.max(0, Math.min(1, alpha));
+  out[0] += (r - out[0]) * a;
+  out[1] += (g - out[1]) * a;
+  out[2] += (b - out[2]) * a;
+}
+
+function colourAt(u, v, out) {
+  const d = Math.min(1, Math.hypot(u - 0.5, v - 0.42) / 0.75);
+  out[0] = 47 + (15 - 47) * d;
+  out[1] = 133 + (59 - 133) * d;
+  out[2] = 82 + (36 - 82) * d;
+  const half = 0.25, corner = 0.06;
+  // Shadow.
+  const su = u - 0.52, sv = v - 0.535;
+  const shadow = roundedSquare(su * COS + sv * SIN, -su * SIN + sv * COS, half, corner);
+  over(out, 0, 0, 0, 0.35 * (1 - Math.min(1, Math.max(0, (shadow + 0.02) / 0.05))));
+  // Body.
+  const du = u - 0.5, dv = v - 0.5;
+  const bx = du * COS + dv * SIN, by = -du * SIN + dv * COS;
+  const body = roundedSquare(bx, by, half, corner);
+  if (body < 0.01) {
+    const shade = Math.min(1, Math.hypot(bx + 0.1, by + 0.12) / 0.45);
+    let r = 255 + (216 - 255) * shade, g = 254 + (206 - 254) * shade, b = 248 + (180 - 248) * shade;
+    if (body > -0.012) {
+      r += (110 - r) * 0.6;
+      g += (85 - g) * 0.6;
+      b += (45 - b) * 0.6;
+    }
+    over(out, r, g, b, (0.01 - body) / 0.008);
+  }
+  // Five pips, the middle one red.
+  const step = 0.135;
+  for (const [px, py] of PIPS) {
+    const red = px === 0;
+    const dist = Math.hypot(bx - px * step, by - py * step) - (red ? 0.058 : 0.045);
+    if (dist < 0.005) {
+      if (red) {
+        over(out, 184, 32, 42, (0.005 - dist) / 0.006);
+      } else {
+        over(out, 27, 22, 17, (0.005 - dist) / 0.006);
+      }
+    }
+  }
+}
+
+export function paintIcon(size) {
+  const rgb = Buffer.alloc(size * size * 3);
+  const n = size >= 384 ? 2 : 4;  // samples per pixel along each axis
+  const c = [0, 0, 0];
+  for (let y = 0; y < size; ++y) {
+    for (let x = 0; x < size; ++x) {
+      let r = 0, g = 0, b = 0;
+      for (let j = 0; j < n; ++j) {
+        for (let i = 0; i < n; ++i) {
+          colourAt((x + (i + 0.5) / n) / size, (y + (j + 0.5) / n) / size, c);
+          r += c[0];
+          g += c[1];
+          b += c[2];
+        }
+      }
+      const at = (y * size + x) * 3;
+      rgb[at] = Math.round(r / (n * n));
+      rgb[at + 1] = Math.round(g / (n * n));
+      rgb[at + 2] = Math.round(b / (n * n));
+    }
+  }
+  return encodePng(size, size, rgb);
+}
+
+if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const [outDir, ...sizes] = process.argv.slice(2);
+  if (!outDir || sizes.length === 0) {
+    console.error('usage: node make_icons.mjs OUT_DIR SIZE...');
+    process.exit(2);
+  }
+  mkdirSync(outDir, { recursive: true });
+  for (const s of sizes) {
+    const size = Number(s);
+    writeFileSync(join(outDir, `icon-${size}.png`), paintIcon(size));
+  }
+}
