@@ -39,6 +39,8 @@ const char* objectForTap(std::string_view name) {
         {"quit-no", "QuitNoButton"},
         {"play-again", "PlayAgainButton"},
         {"play", "PlayButton"},
+        {"hint", "HintButton"},
+        {"hint-goal", "HintGoalButton"},
     };
     for (const auto& [tap, object] : kTargets) {
         if (name == tap) {
@@ -203,6 +205,26 @@ void writeGame(JsonWriter& j, Engine& engine, const GameScene& game) {
     j.key("endTitle").value(textOf(game.mGameEndDlgTitle));
     j.key("endMessage").value(textOf(game.mGameEndDlgMSg));
     j.key("progressScreen").value(shown(game.mProgressScreen));
+    j.key("hint");
+    if (const auto hint = game.currentHint()) {
+        j.beginObject();
+        j.key("goal").value(hint->goal);
+        j.key("move").value(hint->move);
+        j.key("setAside").beginArray();
+        for (int f : hint->setAside) {
+            j.value(f);
+        }
+        j.endArray();
+        j.key("diceLeft").value(hint->diceLeft);
+        j.key("farkleChance").value(hint->farkleChance);
+        j.key("throwValue");
+        hint->throwValue ? j.value(*hint->throwValue) : j.null();
+        j.key("bankValue");
+        hint->bankValue ? j.value(*hint->bankValue) : j.null();
+        j.endObject();
+    } else {
+        j.null();
+    }
 }
 
 // Outside the game scene every game key is present and null, so readers
@@ -213,7 +235,7 @@ void writeNoGame(JsonWriter& j) {
           "farkleCount",    "rowScores",    "gameScoreLabel", "info",        "points",
           "currentLine",    "rowSums",      "board",          "rows",        "cupTappable",
           "collectVisible", "farkleBanner", "quitDialog",     "popupDialog", "endDialog",
-          "endTitle",       "endMessage",   "progressScreen"}) {
+          "endTitle",       "endMessage",   "progressScreen", "hint"}) {
         j.key(k).null();
     }
 }

@@ -90,6 +90,14 @@ JsonWriter& JsonWriter::value(bool b) {
     return *this;
 }
 
+JsonWriter& JsonWriter::value(double d) {
+    separate();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", d);
+    mOut += buf;
+    return *this;
+}
+
 JsonWriter& JsonWriter::null() {
     separate();
     mOut += "null";

@@ -18,6 +18,8 @@ class JsonWriter {
     JsonWriter& value(long long n);
     JsonWriter& value(int n) { return value(static_cast<long long>(n)); }
     JsonWriter& value(bool b);
+    // Written with six decimals, the same on every platform.
+    JsonWriter& value(double d);
     JsonWriter& null();
     const std::string& str() const { return mOut; }
 

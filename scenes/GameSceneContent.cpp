@@ -109,6 +109,12 @@ void buildGameScene(Engine& engine) {
     label(root, "ScoreCaption", "SCORE", {-230, 610}, 200, 30, 24, 30, kGold, TextAlign::Left);
     game.mGameScoreLabel =
         &label(root, "GameScore", "0", {-200, 565}, 260, 56, 52, 30, kInk, TextAlign::Left);
+    game.mHintBtn = &button(root, "HintButton", "Ui/Button", "HINT", {40, 590}, 130, 64, 30,
+                            controllerObj, "onHintTap");
+    game.mHintGoalBtn = &button(root, "HintGoalButton", "Ui/Button", "AVG", {172, 590}, 120, 64, 30,
+                                controllerObj, "onHintGoalTap");
+    game.mHintGoalBtn->setActive(false);
+    game.mHintLabel = &label(root, "HintLabel", "", {0, 8}, 700, 36, 24, 30, kInk);
     game.mSoundBtn = &button(root, "SoundButton", "Ui/Sound_Off", "", {300, 585}, 84, 84, 30,
                              controllerObj, "onToggleSound");
 

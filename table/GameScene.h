@@ -24,6 +24,20 @@ namespace rb {
 
 class SoundManager;
 
+// What the hint shows: the dice the best choice sets aside and, for the dice
+// that would be left, the chance of a farkle and the value of throwing on
+// against banking (an expected final score, or a chance of reaching the
+// goal's verdict).
+struct HintView {
+    std::string goal;
+    std::string move;  // "throw", "bank" or "bankEarlier"
+    std::vector<int> setAside;
+    int diceLeft = 0;
+    double farkleChance = 0;
+    std::optional<double> throwValue;
+    std::optional<double> bankValue;
+};
+
 // Faces queued by automation for the next thrown dice: each die made when a
 // cup shake ends takes the next queued face, if any. Dice made at scene start,
 // at a bank or at a continuation never take one.
@@ -67,6 +81,9 @@ class GameScene : public NotCloneable<GameScene> {
     std::vector<GameObject*> mDiceTargets;
     std::vector<Label*> mRowSums;
     GameObject* mProgressScreen = nullptr;
+    GameObject* mHintBtn = nullptr;
+    GameObject* mHintGoalBtn = nullptr;
+    Label* mHintLabel = nullptr;
 
     // Engine hooks.
     void start() override;
@@ -87,6 +104,14 @@ class GameScene : public NotCloneable<GameScene> {
     void onPlayAgain();
     void onToggleSound();
     void updateSoundState();
+    // The hint control switches the hint on and off; the goal control picks
+    // which policy it follows (best average or a verdict to aim for).
+    void onHintTap();
+    void onHintGoalTap();
+    bool hintOn() const { return mHintOn; }
+    // The hint for the dice in play now, or nothing (hint off, or no choice
+    // to make at this moment).
+    std::optional<HintView> currentHint() const;
 
     // Read-only views for automation, the hint and tests.
     bool hasStarted() const { return mFarkle != nullptr; }
@@ -167,6 +192,9 @@ class GameScene : public NotCloneable<GameScene> {
     void showInterstitialAd();
     void playSfx(int sound);
 
+    // Hint.
+    void refreshHint();
+
     // Small scene helpers.
     static void setShown(GameObject* obj, bool shown);
     static void setTappable(GameObject* obj, bool tappable);
@@ -202,6 +230,9 @@ class GameScene : public NotCloneable<GameScene> {
     // Likewise the bonus text's scheduled hide, which would clear the text of
     // a later bonus early.
     int mStaleInfoHides = 0;
+
+    bool mHintOn = false;
+    int mHintGoal = 0;  // index into the advisor's goals
 };
 
 }  // namespace rb

@@ -15,6 +15,9 @@ void GameScene::update(float) {
     if (engine().input().keyDown(Key::Escape)) {
         onBackPressed();
     }
+    if (mHintOn) {
+        refreshHint();  // follows every change of the dice in play
+    }
 }
 
 void GameScene::onBackPressed() {

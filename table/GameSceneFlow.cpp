@@ -43,6 +43,8 @@ const HandlerTable& GameScene::handlers() const {
                          handler("HidePopUpDlg", &GameScene::HidePopUpDlg),
                          handler("onPlayAgain", &GameScene::onPlayAgain),
                          handler("onToggleSound", &GameScene::onToggleSound),
+                         handler("onHintTap", &GameScene::onHintTap),
+                         handler("onHintGoalTap", &GameScene::onHintGoalTap),
                      });
     return table;
 }

@@ -1,0 +1,101 @@
+// The hint on the game table: off until asked for, then the advisor's best
+// choice for the dice in play, glowing on exactly those dice, for the goal
+// the player picked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "advisor/Advice.h"
+#include "advisor/Solver.h"
+#include "automation/Automation.h"
+#include "rules/DiceGo.h"
+#include "unit/TableFixture.h"
+
+namespace rb {
+namespace {
+
+class GameSceneHint : public table_test::TableTest {
+  protected:
+    std::string state() { return stateJson(engine()); }
+};
+
+std::vector<int> glowingFaces(const GameScene& game) {
+    std::vector<int> faces;
+    DiceList all = game.diceOnBoard();
+    if (const DiceList* row = game.farkleGrid().getRow(game.farkleRowIndex())) {
+        all.insert(all.end(), row->begin(), row->end());
+    }
+    for (const GameObject* die : all) {
+        const GameObject* glow = die->findChild("glow");
+        if (glow != nullptr && glow->activeSelf()) {
+            faces.push_back(diceOf(*die).mValue);
+        }
+    }
+    std::sort(faces.begin(), faces.end());
+    return faces;
+}
+
+TEST_F(GameSceneHint, FollowsTheAdvisorForThePickedGoalAndGlowsItsDice) {
+    startGame();
+    EXPECT_FALSE(game().currentHint()) << "the hint is off until asked for";
+    run("tap hint");
+    EXPECT_FALSE(game().currentHint()) << "no dice in play yet";
+    throwDice({1, 4, 5, 5, 2, 6});
+
+    const auto& solution = *advisor::Solution::shared();
+    const advisor::Situation start{{0, 0, 0}, 0};
+    for (int g = 0; g < 4; ++g) {
+        SCOPED_TRACE("goal " + std::to_string(g));
+        const advisor::Goal goal = advisor::kGoals[static_cast<size_t>(g)];
+        const auto expected =
+            advisor::hint(solution, goal, start, advisor::Faces::of({1, 4, 5, 5, 2, 6}));
+        ASSERT_TRUE(expected);
+        wait(0.05);
+        const auto shown = game().currentHint();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->goal, advisor::goalName(goal));
+        EXPECT_EQ(shown->setAside, expected->setAside.list());
+        EXPECT_EQ(shown->diceLeft, expected->nextDice);
+        EXPECT_DOUBLE_EQ(shown->farkleChance, expected->farkleChance);
+        EXPECT_EQ(glowingFaces(game()), expected->setAside.list());
+        run("tap hint-goal");
+    }
+    run("tap hint");
+    wait(0.05);
+    EXPECT_FALSE(game().currentHint());
+    EXPECT_TRUE(glowingFaces(game()).empty()) << "switching the hint off clears the glow";
+}
+
+TEST_F(GameSceneHint, CountsTheDiceAlreadyInTheRowAndTheEarlierRows) {
+    startGame();
+    run("tap hint");
+    throwDice({1, 1, 5, 2, 3, 4});
+    setAside(0);  // a 1 into row 1: the row is part of the choice
+    wait(0.05);
+    const auto& solution = *advisor::Solution::shared();
+    auto expected = advisor::hint(solution, advisor::Goal::BestAverage, {{0, 0, 0}, 0},
+                                  advisor::Faces::of({1, 1, 5, 2, 3, 4}));
+    ASSERT_TRUE(expected && game().currentHint());
+    EXPECT_EQ(game().currentHint()->setAside, expected->setAside.list());
+
+    setAside(0);  // the second 1: row 1 scores 200, then the remaining four dice are thrown
+    throwDice({5, 2, 3, 6});
+    wait(0.05);
+    expected = advisor::hint(solution, advisor::Goal::BestAverage, {{0, 0, 0}, 200},
+                             advisor::Faces::of({5, 2, 3, 6}));
+    ASSERT_TRUE(expected && game().currentHint());
+    EXPECT_EQ(game().currentHint()->setAside, expected->setAside.list());
+    EXPECT_EQ(game().currentHint()->diceLeft, expected->nextDice);
+}
+
+TEST_F(GameSceneHint, StateCarriesTheHintOrNull) {
+    startGame();
+    EXPECT_NE(state().find("\"hint\":null"), std::string::npos);
+    run("tap hint");
+    throwDice({1, 4, 5, 5, 2, 6});
+    const std::string s = state();
+    EXPECT_NE(s.find("\"hint\":{\"goal\":\"best average\",\"move\":"), std::string::npos) << s;
+}
+
+}  // namespace
+}  // namespace rb
