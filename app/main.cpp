@@ -100,7 +100,7 @@ bool parseSize(const std::string& v, int& w, int& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto started = std::chrono::steady_clock::now();
+    [[maybe_unused]] const auto started = std::chrono::steady_clock::now();
     Options opt;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

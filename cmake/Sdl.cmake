@@ -45,12 +45,32 @@ install(FILES ${ROLLBANK_ICON} DESTINATION share/icons/hicolor/256x256/apps)
 # screenshots through the command line, with no display and no sound device.
 function(rollbank_sdl_tests)
     file(GLOB sdl_tests ${PROJECT_SOURCE_DIR}/tests/unit/test_Sdl*.cpp)
+    set(test_lists "")
     foreach(test_source ${sdl_tests})
         get_filename_component(test_name ${test_source} NAME_WE)
         if(TARGET ${test_name})
             target_link_libraries(${test_name} PRIVATE rb_sdl)
+            list(APPEND test_lists ${test_name}_TESTS)
         endif()
     endforeach()
+    # Their environment, decided when ctest runs: SDL's dummy video and audio
+    # drivers, or with ROLLBANK_RUN_DISPLAY_TESTS=1 the real display and sound
+    # device (drawn by SDL's software renderer, whose system libraries stay
+    # loaded, so the leak suppressions can name them).
+    set(supp ${PROJECT_SOURCE_DIR}/tests/lsan-sdl.supp)
+    string(JOIN " " test_list_names ${test_lists})
+    set(env_file ${PROJECT_BINARY_DIR}/tests/sdl_test_environment.cmake)
+    file(WRITE ${env_file} "\
+if(\"\$ENV{ROLLBANK_RUN_DISPLAY_TESTS}\" STREQUAL \"\" OR \"\$ENV{ROLLBANK_RUN_DISPLAY_TESTS}\" STREQUAL \"0\")
+    set(rollbank_sdl_env \"SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${supp}\")
+else()
+    set(rollbank_sdl_env \"SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0;LSAN_OPTIONS=suppressions=${supp}\")
+endif()
+foreach(t IN LISTS ${test_list_names})
+    set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"\${rollbank_sdl_env}\")
+endforeach()
+")
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR}/tests APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
     # The keys of keyboard play are in the help text.
     add_test(NAME sdl.help COMMAND rollbank --help)
     set_tests_properties(sdl.help PROPERTIES

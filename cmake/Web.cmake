@@ -9,9 +9,22 @@ endif()
 # The game throws and catches exceptions (a failing component ends its own
 # frame step), so every library is built with exception support.
 foreach(library rb_engine rb_game)
-    target_compile_options(${library} PUBLIC -fexceptions)
-    target_link_options(${library} PUBLIC -fexceptions)
+    target_compile_options(${library} PUBLIC -fwasm-exceptions)
+    target_link_options(${library} PUBLIC -fwasm-exceptions)
 endforeach()
+
+# The strategy advisor solves on threads (std::jthread), which this build has
+# not, and the game's sources do not use it: the browser build leaves it out.
+if(TARGET rb_advisor)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+        get_target_property(links rb_game ${property})
+        if(links)
+            list(REMOVE_ITEM links rb_advisor)
+            set_property(TARGET rb_game PROPERTY ${property} ${links})
+        endif()
+    endforeach()
+    set_target_properties(rb_advisor PROPERTIES EXCLUDE_FROM_ALL TRUE)
+endif()
 
 # What this Emscripten's libc++ lacks of the standard library the game uses;
 # engine/web/compat/LibcxxGaps.h supplies exactly that, in every source.
@@ -100,7 +113,7 @@ add_custom_target(rollbank_site ALL DEPENDS ${ROLLBANK_SITE_FILES})
 # Unit checks of the back end's own C++ (the preference store, the library
 # gaps) under Node.js: node ${CMAKE_BINARY_DIR}/web_unit_test.js
 add_executable(rollbank_web_unit_test tests/web/web_unit_test.cpp
-    engine/web/LocalStoragePreferenceStore.cpp engine/web/CanvasRenderer.cpp)
+    engine/web/LocalStoragePreferenceStore.cpp)
 target_link_libraries(rollbank_web_unit_test PRIVATE rb_engine)
 rollbank_set_warnings(rollbank_web_unit_test)
 set_target_properties(rollbank_web_unit_test PROPERTIES

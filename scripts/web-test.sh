@@ -34,4 +34,5 @@ present=$(node -p "try { require('./tests/web/node_modules/playwright-core/packa
 if [ "$locked" != "$present" ]; then
     (cd tests/web && npm ci --no-audit --no-fund)
 fi
+node build/web/web_unit_test.js
 node --test tests/web/e2e.test.mjs

@@ -83,7 +83,9 @@ void frame() {
         startEngine();
         app->engine->tick();
     }
-    app->engine->render(app->renderer);
+    if (ticked > 0 || quit) {
+        app->engine->render(app->renderer);
+    }
     rbw_frame_done(ticked, quit ? 1 : 0);
 
     const double work = emscripten_get_now() - now;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -99,6 +100,14 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const WindowO
     w->mVideo = std::make_unique<Subsystems>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (!w->mVideo->ok()) {
         error = "cannot start SDL video: " + lastError();
+        return nullptr;
+    }
+    // With no display SDL falls back to drivers that show nothing; those only
+    // count when asked for by name (tests ask for "dummy").
+    const std::string driver =
+        SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        error = "no display found";
         return nullptr;
     }
     w->mTtf = std::make_unique<TtfLibrary>();

@@ -216,8 +216,13 @@ var RollbankView = (function () {
     return pictureOf(names[id], pw, ph, r, g, b);
   }
 
+  // Large smooth pictures are painted at part of the screen's resolution:
+  // the table's felt is a gradient, and painting it whole costs the first frame.
+  const DETAIL = { 'Game_Play/Table': 0.5 };
+
   function pictureOf(name, pw, ph, r, g, b) {
-    const bw = bucket(pw), bh = bucket(ph);
+    const detail = DETAIL[name] || 1;
+    const bw = bucket(pw * detail), bh = bucket(ph * detail);
     const key = name + '|' + bw + '|' + bh;
     let base = images.get(key);
     if (base === undefined) {

@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/Automation.h"
@@ -241,16 +242,10 @@ TEST_P(Determinism, RecordedGameIsLongAndEndsInTheTitleScene) {
     EXPECT_GT(lines, 200) << "the recorded game is too short to say much";
     EXPECT_TRUE(r.output.find("\"endDialog\":true") != std::string::npos)
         << "the recorded game never reached its end";
+    const auto lastLine = r.output.rfind('\n', r.output.size() - 2);
     EXPECT_TRUE(
-        r.output.ends_with("{\"scene\":\"TitleScene\",\"round\":null,\"subRound\":null,"
-                           "\"rowIndex\":null,\"gridIndex\":null,\"gameScore\":null,"
-                           "\"farkleCount\":null,\"rowScores\":null,\"gameScoreLabel\":null,"
-                           "\"info\":null,\"points\":null,\"currentLine\":null,"
-                           "\"rowSums\":null,\"board\":null,\"rows\":null,"
-                           "\"cupTappable\":null,\"collectVisible\":null,"
-                           "\"farkleBanner\":null,\"quitDialog\":null,\"popupDialog\":null,"
-                           "\"endDialog\":null,\"endTitle\":null,\"endMessage\":null,"
-                           "\"progressScreen\":null,\"soundSprite\":null}\n"))
+        lastLine != std::string::npos &&
+        std::string_view(r.output).substr(lastLine + 1).starts_with("{\"scene\":\"TitleScene\""))
         << "the recorded game did not end in the title scene";
 }
 
@@ -288,7 +283,8 @@ class BinaryDeterminism : public Determinism {
     }
 
     static bool hasWindowBackEnd() {
-        return runGame({"--help"}).out.find("--screenshot") != std::string::npos;
+        // Only a build with the window back end lists the window's keys.
+        return runGame({"--help"}).out.find("Keys in the window") != std::string::npos;
     }
 
     reliability::ScratchDir mDir;

@@ -1,6 +1,8 @@
 // Sound output through SDL_mixer. The checks run on SDL's dummy audio driver
 // (no device needed); ROLLBANK_RUN_DISPLAY_TESTS=1 also plays the effects on
 // the real default device.
+// Built with the desktop back end only (see cmake/Sdl.cmake).
+#ifdef ROLLBANK_HAVE_SDL
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -87,3 +89,5 @@ TEST(SdlAudio, RealDeviceIsHeard) {
 
 }  // namespace
 }  // namespace rb::sdl
+
+#endif  // ROLLBANK_HAVE_SDL

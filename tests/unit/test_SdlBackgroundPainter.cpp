@@ -1,5 +1,7 @@
 // Pictures painted ahead on worker threads are the same as those painted on
 // demand, each is handed out once, and none is lost.
+// Built with the desktop back end only (see cmake/Sdl.cmake).
+#ifdef ROLLBANK_HAVE_SDL
 #include <gtest/gtest.h>
 
 #include <set>
@@ -61,3 +63,5 @@ TEST(BackgroundPainter, StopsCleanlyWithWorkLeft) {
 
 }  // namespace
 }  // namespace rb::sdl
+
+#endif  // ROLLBANK_HAVE_SDL

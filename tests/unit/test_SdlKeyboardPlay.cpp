@@ -1,5 +1,7 @@
 // Keyboard play: every key becomes a tap at a control (or the back key), so
 // a whole game can be played from the keyboard with the table's own rules.
+// Built with the desktop back end only (see cmake/Sdl.cmake).
+#ifdef ROLLBANK_HAVE_SDL
 #include "SdlTestSupport.h"
 #include "engine/sdl/KeyboardPlay.h"
 #include "scenes/RulesScreen.h"
@@ -168,3 +170,5 @@ TEST_F(KeyboardPlay, AWholeGameFromTheKeyboard) {
 
 }  // namespace
 }  // namespace rb::sdl_test
+
+#endif  // ROLLBANK_HAVE_SDL

@@ -1,5 +1,7 @@
 // Pictures of the game drawn by the desktop back end (SDL's software
 // renderer, no display): what a player would see is checked pixel by pixel.
+// Built with the desktop back end only (see cmake/Sdl.cmake).
+#ifdef ROLLBANK_HAVE_SDL
 #include <set>
 
 #include "SdlTestSupport.h"
@@ -326,3 +328,5 @@ TEST_F(RendererTest, NineSlicedButtonKeepsRoundCorners) {
 
 }  // namespace
 }  // namespace rb::sdl_test
+
+#endif  // ROLLBANK_HAVE_SDL

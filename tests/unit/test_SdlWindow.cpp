@@ -1,5 +1,7 @@
 // The desktop window's loop: events in, frames out. Runs on SDL's dummy video
 // driver (no display needed); ROLLBANK_RUN_DISPLAY_TESTS=1 opens a real window.
+// Built with the desktop back end only (see cmake/Sdl.cmake).
+#ifdef ROLLBANK_HAVE_SDL
 #include <SDL2/SDL.h>
 
 #include "SdlTestSupport.h"
@@ -116,3 +118,5 @@ TEST_F(Window, SpaceKeyStartsTheGameAndThrows) {
 
 }  // namespace
 }  // namespace rb::sdl_test
+
+#endif  // ROLLBANK_HAVE_SDL

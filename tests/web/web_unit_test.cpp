@@ -12,10 +12,20 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/web/WebBackend.h"
+
+// The page's storage glue, reached directly to see what is stored.
+EM_JS(void, storedValue, (const char* key, char* out, int capacity),
+      { stringToUTF8(RollbankStorage.get(UTF8ToString(key)) || "", out, capacity); });
+EM_JS(void, storeRaw, (const char* key, const char* value),
+      { RollbankStorage.set(UTF8ToString(key), UTF8ToString(value)); });
 
 namespace {
 
@@ -76,21 +86,14 @@ void storeKeepsKinds() {
 
     // Keys are kept under the game's prefix, as "<kind>:<value>".
     char stored[64] = {};
-    EM_ASM(
-        {
-            const v = RollbankStorage.get('rollbank.coins') || '';
-            stringToUTF8(v, $0, 64);
-        },
-        stored);
+    storedValue("rollbank.coins", stored, sizeof stored);
     CHECK(std::string_view(stored) == "i:7");
 
     // Values the game never writes read as missing, not as garbage.
-    EM_ASM({
-        RollbankStorage.set('rollbank.bad1', 'i:12x');
-        RollbankStorage.set('rollbank.bad2', 'i:99999999999');
-        RollbankStorage.set('rollbank.bad3', 'f:');
-        RollbankStorage.set('rollbank.bad4', '17');
-    });
+    storeRaw("rollbank.bad1", "i:12x");
+    storeRaw("rollbank.bad2", "i:99999999999");
+    storeRaw("rollbank.bad3", "f:");
+    storeRaw("rollbank.bad4", "17");
     CHECK(!store.getInt("bad1").has_value());
     CHECK(!store.getInt("bad2").has_value());
     CHECK(!store.getFloat("bad3").has_value());
@@ -98,10 +101,11 @@ void storeKeepsKinds() {
     CHECK(store.hasKey("bad4"));
 
     // deleteAll removes the game's keys only.
-    EM_ASM({ RollbankStorage.set('another.app', 'x'); });
+    storeRaw("another.app", "x");
     store.deleteAll();
     CHECK(!store.hasKey("coins") && !store.hasKey("playerName") && !store.hasKey("bad1"));
-    CHECK(EM_ASM_INT({ return RollbankStorage.get('another.app') === 'x' ? 1 : 0; }) == 1);
+    storedValue("another.app", stored, sizeof stored);
+    CHECK(std::string_view(stored) == "x");
 }
 
 void floatTextRoundTrips() {
@@ -164,6 +168,29 @@ void atomicSharedPointer() {
     CHECK(p.load() == nullptr);
 }
 
+// A component whose frame step fails: the engine catches the exception, logs
+// it and goes on, which needs working exception handling in the wasm.
+class Failing : public rb::Cloneable<Failing> {
+  public:
+    int steps = 0;
+    void update(float) override {
+        ++steps;
+        throw std::runtime_error("a failing step");
+    }
+};
+
+void failingComponentIsCaught() {
+    rb::Engine engine;
+    rb::GameObject& obj = engine.createObject("failing");
+    Failing& failing = obj.addComponent<Failing>();
+    rb::LogCapture log;
+    engine.tick();
+    engine.tick();
+    CHECK(failing.steps == 2);
+    CHECK(log.count("a failing step") == 2);
+    CHECK(engine.frameCount() == 2);
+}
+
 }  // namespace
 
 int main() {
@@ -171,6 +198,7 @@ int main() {
     floatTextRoundTrips();
     textToFloat();
     atomicSharedPointer();
+    failingComponentIsCaught();
     if (failures == 0) {
         std::printf("web unit checks: all passed\n");
     }
