@@ -9,12 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "advisor/AdviseCommand.h"
+#include "advisor/Solver.h"
 #include "automation/Automation.h"
 #include "engine/Engine.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sqlite/SqlitePreferenceStore.h"
 #include "scenes/Scenes.h"
+#include "services/AdNetworks.h"
 #include "services/PreferenceManager.h"
+#include "services/SimulatedAdNetworks.h"
 
 #ifdef ROLLBANK_HAVE_SDL
 #include "engine/sdl/DesktopWindow.h"
@@ -46,17 +50,21 @@ Options:
                        display) or of the screenshot (default 720x1280)
   --timing             log the time to the first frame, frame times and the
                        peak memory (window)
+  --ads fill|nofill|fail
+                       how the stand-in ad networks answer (default fill)
   --help               show this text
   --version            show the version
 
 Automation commands (one per line, # starts a comment):
   throw F1 ... Fn      queue faces for the next thrown dice
-  tap cup|collect|sound|popup|quit-yes|quit-no|play-again|play
+  tap cup|collect|sound|popup|quit-yes|quit-no|play-again|play|hint|hint-goal
   tap board K          tap the K-th die on the board (0-based)
   tap row R K          tap the K-th die of row R (1..6)
   back                 press the back key
   wait S               run S seconds
   state                print the state as one line of JSON
+
+  rollbank advise ...  the strategy advisor (rollbank advise --help)
 )";
 
 struct Options {
@@ -101,6 +109,9 @@ bool parseSize(const std::string& v, int& w, int& h) {
 
 int main(int argc, char** argv) {
     [[maybe_unused]] const auto started = std::chrono::steady_clock::now();
+    if (argc > 1 && std::string_view(argv[1]) == "advise") {
+        return runAdviseCommand(argc - 1, argv + 1);
+    }
     Options opt;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -156,6 +167,11 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--timing") {
             opt.timing = true;
+        } else if (arg == "--ads") {
+            if (!value(v) || !rb::parseAdFill(v)) {
+                return usageError("--ads needs fill, nofill or fail");
+            }
+            rb::setDefaultAdFill(*rb::parseAdFill(v));
         } else {
             return usageError("unknown option '" + std::string(arg) + "'");
         }
@@ -215,6 +231,9 @@ int main(int argc, char** argv) {
             wo.started = started;
             std::string error;
             wo.preload = rb::effectClips();
+            // The hint's tables are solved in the background while the player
+            // looks at the title screen.
+            rb::advisor::Solution::prepareShared();
             engine.loadScene(0);
             loaded = true;
             if (auto window = rb::sdl::DesktopWindow::open(engine, wo, error)) {

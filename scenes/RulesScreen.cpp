@@ -82,11 +82,13 @@ void addRulesScreen(GameObject& root) {
 
     kit::button(root, "RulesButton", "Ui/Button", "HOW TO PLAY", {0, -290}, 330, 84, 20,
                 controllerObj, "onShowRules");
-    kit::label(root, "KeyHints",
-               "Keys: Space throw  \xC2\xB7  1-6 set a die aside  \xC2\xB7  B bank\n"
-               "Backspace or Shift+1-6 give a die back\n"
-               "S sound  \xC2\xB7  H how to play  \xC2\xB7  Esc back",
-               {0, -450}, 660, 100, 24, 10, {kInk.r, kInk.g, kInk.b, 0.8f});
+    kit::label(
+        root, "KeyHints",
+        "Keys: Space throw  \xC2\xB7  1-6 set a die aside  \xC2\xB7  B bank\n"
+        "Backspace or Shift+1-6 give a die back\n"
+        "A hint  \xC2\xB7  G hint goal  \xC2\xB7  S sound  \xC2\xB7  H how to play  \xC2\xB7  "
+        "Esc back",
+        {0, -450}, 660, 100, 24, 10, {kInk.r, kInk.g, kInk.b, 0.8f});
 
     GameObject& screen = kit::dialog(root, "RulesScreen", 680, 1160, kDepth);
     kit::label(screen, "title", "How to play", {0, 500}, 600, 70, 54, kDepth + 2, kGold);

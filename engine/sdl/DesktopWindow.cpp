@@ -58,6 +58,10 @@ std::optional<PlayKey> playKeyOf(const SDL_KeyboardEvent& key) {
             return PlayKey{PlayCommand::TakeBackLast};
         case SDLK_s:
             return PlayKey{PlayCommand::Sound};
+        case SDLK_a:
+            return PlayKey{PlayCommand::Hint};
+        case SDLK_g:
+            return PlayKey{PlayCommand::HintGoal};
         case SDLK_y:
             return PlayKey{PlayCommand::Yes};
         case SDLK_n:

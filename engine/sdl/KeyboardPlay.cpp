@@ -122,6 +122,10 @@ KeyOutcome resolveKey(Engine& engine, PlayKey key) {
             return tapOn(shown(engine, "CollectButton"));
         case C::Sound:
             return tapOn(shown(engine, "SoundButton"));
+        case C::Hint:
+            return tapOn(shown(engine, "HintButton"));
+        case C::HintGoal:
+            return tapOn(shown(engine, "HintGoalButton"));
         case C::Die: {
             const auto dice = boardDiceInKeyOrder(engine);
             if (key.index < 0 || static_cast<size_t>(key.index) >= dice.size()) {

@@ -28,6 +28,8 @@ enum class PlayCommand {
     Yes,           // Y in the quit dialog
     No,            // N in the quit dialog
     Rules,         // H: the rules screen (title scene)
+    Hint,          // A: the hint on or off (game)
+    HintGoal,      // G: the goal the hint follows (game)
     Back,          // Escape: the back key
 };
 
@@ -58,6 +60,8 @@ constexpr std::string_view kKeyHelp =
     "  Shift+1 ... 6        give back die 1 to 6 of the current row of the grid\n"
     "  Backspace            give back the last die of the current row\n"
     "  S                    sound on or off\n"
+    "  A                    hint: the advisor's best choice, on or off\n"
+    "  G                    the goal the hint aims for (average, >3000, >6000, 10000+)\n"
     "  H                    how to play (title screen)\n"
     "  Y / N                answer the quit question\n"
     "  Escape               back: leave the game (asks first), quit from the title\n";
