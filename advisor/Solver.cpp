@@ -458,6 +458,9 @@ SharedSolve& sharedSolve() {
 }  // namespace
 
 void Solution::prepareShared() {
+    // The worker reads the throw tables; made first, they are destroyed at exit only after the
+    // shared solve has joined its worker.
+    (void)ThrowModel::get();
     SharedSolve& s = sharedSolve();
     std::lock_guard lock(s.mutex);
     if (s.started) {

@@ -12,6 +12,7 @@
 #include "engine/Widgets.h"
 #include "rules/DiceGo.h"
 #include "services/AdHelper.h"
+#include "services/SoundManager.h"
 #include "table/GameScene.h"
 
 namespace rb {
@@ -41,6 +42,7 @@ const char* objectForTap(std::string_view name) {
         {"play", "PlayButton"},
         {"hint", "HintButton"},
         {"hint-goal", "HintGoalButton"},
+        {"ad-close", "AdCloseButton"},
     };
     for (const auto& [tap, object] : kTargets) {
         if (name == tap) {
@@ -261,6 +263,17 @@ std::string stateJson(Engine& engine) {
     } else {
         j.null();
     }
+    // The effects heard since the previous state, by effect index.
+    j.key("sounds");
+    if (SoundManager::myInstance != nullptr) {
+        j.beginArray();
+        for (int effect : SoundManager::myInstance->takePlayedEffects()) {
+            j.value(effect);
+        }
+        j.endArray();
+    } else {
+        j.null();
+    }
     // The ad manager's side: how many interstitials were shown so far and
     // which banner is on screen ("primary", "secondary" or "none").
     if (AdHelper::myInstance != nullptr) {
@@ -270,6 +283,8 @@ std::string stateJson(Engine& engine) {
         j.key("interstitialsShown").null();
         j.key("banner").null();
     }
+    // Whether the house ad card (an interstitial) covers the screen.
+    j.key("adCard").value(shown(engine.findAny("HouseAdCard")));
     j.endObject();
     return j.str();
 }

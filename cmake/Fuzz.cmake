@@ -12,8 +12,10 @@ if(ROLLBANK_FUZZ)
         message(FATAL_ERROR "ROLLBANK_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++), "
                             "not ${CMAKE_CXX_COMPILER_ID}")
     endif()
-    foreach(library rb_engine rb_prefs_sqlite rb_game)
-        target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+    foreach(library rb_engine rb_prefs_sqlite rb_advisor rb_game)
+        if(TARGET ${library})
+            target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+        endif()
     endforeach()
     # The engine's frame loop runs for every frame of every input; comparison tracing there
     # costs most of the time and finds little, so it keeps only edge coverage.

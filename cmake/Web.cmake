@@ -6,25 +6,17 @@ if(NOT EMSCRIPTEN)
     return()
 endif()
 
+# The libraries every game source builds on; the game gets their options.
 # The game throws and catches exceptions (a failing component ends its own
-# frame step), so every library is built with exception support.
-foreach(library rb_engine rb_game)
+# frame step), so all of it is built with WebAssembly's exception handling.
+set(ROLLBANK_WEB_BASE_LIBRARIES rb_engine)
+if(TARGET rb_advisor)
+    list(APPEND ROLLBANK_WEB_BASE_LIBRARIES rb_advisor)
+endif()
+foreach(library ${ROLLBANK_WEB_BASE_LIBRARIES})
     target_compile_options(${library} PUBLIC -fwasm-exceptions)
     target_link_options(${library} PUBLIC -fwasm-exceptions)
 endforeach()
-
-# The strategy advisor solves on threads (std::jthread), which this build has
-# not, and the game's sources do not use it: the browser build leaves it out.
-if(TARGET rb_advisor)
-    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-        get_target_property(links rb_game ${property})
-        if(links)
-            list(REMOVE_ITEM links rb_advisor)
-            set_property(TARGET rb_game PROPERTY ${property} ${links})
-        endif()
-    endforeach()
-    set_target_properties(rb_advisor PROPERTIES EXCLUDE_FROM_ALL TRUE)
-endif()
 
 # What this Emscripten's libc++ lacks of the standard library the game uses;
 # engine/web/compat/LibcxxGaps.h supplies exactly that, in every source.
@@ -43,17 +35,28 @@ check_cxx_source_compiles([[
 #include <memory>
 int main() { std::atomic<std::shared_ptr<int>> p; return p.load() ? 1 : 0; }
 ]] ROLLBANK_HAVE_ATOMIC_SHARED_PTR)
+check_cxx_source_compiles([[
+#include <thread>
+int main() { std::jthread t([] {}); return t.joinable() ? 0 : 1; }
+]] ROLLBANK_HAVE_JTHREAD)
+check_cxx_source_compiles([[
+#include <array>
+#include <compare>
+int main() { std::array<int, 2> a{1, 2}, b{1, 3}; return (a <=> b) < 0 ? 0 : 1; }
+]] ROLLBANK_HAVE_ARRAY_THREE_WAY)
 unset(CMAKE_REQUIRED_FLAGS)
 set(ROLLBANK_LIBCXX_GAPS)
-foreach(feature FLOAT_TO_CHARS FLOAT_FROM_CHARS ATOMIC_SHARED_PTR)
+foreach(feature FLOAT_TO_CHARS FLOAT_FROM_CHARS ATOMIC_SHARED_PTR JTHREAD ARRAY_THREE_WAY)
     if(NOT ROLLBANK_HAVE_${feature})
         list(APPEND ROLLBANK_LIBCXX_GAPS ROLLBANK_NEED_${feature})
     endif()
 endforeach()
 if(ROLLBANK_LIBCXX_GAPS)
-    target_compile_definitions(rb_engine PUBLIC ${ROLLBANK_LIBCXX_GAPS})
-    target_compile_options(rb_engine PUBLIC
-        "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/engine/web/compat/LibcxxGaps.h")
+    foreach(library ${ROLLBANK_WEB_BASE_LIBRARIES})
+        target_compile_definitions(${library} PUBLIC ${ROLLBANK_LIBCXX_GAPS})
+        target_compile_options(${library} PUBLIC
+            "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/engine/web/compat/LibcxxGaps.h")
+    endforeach()
 endif()
 
 set(ROLLBANK_WEB_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/web)

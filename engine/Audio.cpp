@@ -35,20 +35,21 @@ void OneShotPlayer::reset() {
     sLastTime = -1e9;
 }
 
-void OneShotPlayer::play(Engine& engine, const AudioClip& clip, float volume) {
+bool OneShotPlayer::play(Engine& engine, const AudioClip& clip, float volume) {
     const float scaled = volume * effectVolume;
     if (!clip.samples || scaled <= 0.01f) {
-        return;
+        return false;
     }
     const double now = engine.time();
     if (clip.name == sLastClip && now - sLastTime < 0.1) {
-        return;
+        return false;
     }
     sLastClip = clip.name;
     sLastTime = now;
     if (AudioDevice* device = engine.audio()) {
         device->playOnce(clip, scaled);
     }
+    return true;
 }
 
 }  // namespace rb

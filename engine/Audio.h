@@ -29,7 +29,8 @@ class AudioSource : public Cloneable<AudioSource> {
 // burst of identical requests in one frame is heard once.
 class OneShotPlayer {
   public:
-    static void play(Engine& engine, const AudioClip& clip, float volume);
+    // True when the request was accepted (and sent to the device, if any).
+    static bool play(Engine& engine, const AudioClip& clip, float volume);
     static float effectVolume;
     // Forgets the last accepted request (between tests).
     static void reset();

@@ -5,6 +5,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "services/AdHelper.h"
+#include "services/HouseAdView.h"
 #include "services/SimulatedAdNetworks.h"
 #include "services/SoundManager.h"
 #include "services/TitleScene.h"
@@ -44,6 +45,24 @@ void buildTitleScene(Engine& engine) {
     ads.mAndroidBannerID = "rollbank-banner";
     ads.mAndroidInterstitialID = "rollbank-interstitial";
     ads.useTestAds = true;
+
+    // What the house ads look like: a rules tip card over everything while an
+    // interstitial is up, and a thin strip at the bottom for the banner.
+    auto& view = adsObj.addComponent<HouseAdView>();
+    GameObject& card = kit::dialog(adsObj, "HouseAdCard", 600, 520, 300);
+    kit::label(card, "tag", "AD", {250, 220}, 60, 30, 22, 302, {1, 1, 1, 0.6f});
+    kit::label(card, "title", "Did you know?", {0, 160}, 540, 60, 44, 302, {1.f, 0.84f, 0.35f, 1});
+    view.mTip = &kit::label(card, "tip", "", {0, 30}, 520, 160, 32, 302, {0.98f, 0.96f, 0.88f, 1});
+    kit::button(card, "AdCloseButton", "Ui/Button", "CLOSE", {0, -170}, 240, 90, 302, adsObj,
+                "onCloseAd");
+    card.setActive(false);
+    view.mCard = &card;
+    GameObject& strip = kit::sprite(adsObj, "HouseAdBanner", "", {0, -622}, kDesignWidth, 36, 290,
+                                    {0.05f, 0.05f, 0.05f, 0.85f});
+    kit::label(strip, "caption", "Rollbank  \xC2\xB7  bank from 300, mind the third farkle", {0, 0},
+               700, 36, 20, 291, {1.f, 0.84f, 0.35f, 1});
+    strip.setActive(false);
+    view.mBanner = &strip;
 }
 
 void registerScenes(Engine& engine) {

@@ -36,7 +36,45 @@ std::string sizeText(AdSize s) {
     return std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
+std::optional<HouseCard>& card() {
+    static std::optional<HouseCard> current;
+    return current;
+}
+
+// Runs `close` once: when the card's time is up or when the player closes it,
+// whichever comes first.
+std::function<void()> once(std::function<void()> close) {
+    auto done = std::make_shared<bool>(false);
+    return [done, close = std::move(close)] {
+        if (!*done) {
+            *done = true;
+            card().reset();
+            close();
+        }
+    };
+}
+
 }  // namespace
+
+const std::optional<HouseCard>& houseCard() {
+    return card();
+}
+
+namespace {
+void dropCardOf(const void* network) {
+    if (card() && card()->owner == network) {
+        card().reset();
+    }
+}
+}  // namespace
+
+void SimulatedPrimaryAdNetwork::onDestroy() {
+    dropCardOf(this);
+}
+
+void SimulatedSecondaryAdNetwork::onDestroy() {
+    dropCardOf(this);
+}
 
 AdFill defaultAdFill() {
     return gDefaultFill;
@@ -145,16 +183,21 @@ class SimulatedPrimaryAdNetwork::Interstitial final
         mLoaded = false;  // one load, one show
         mShowing = true;
         ++mNetwork.mInterstitialsShown;
-        Log::info("House ads: interstitial " + mId + ": rules tip card \"" + nextTip() +
+        const std::string tip = nextTip();
+        Log::info("House ads: interstitial " + mId + ": rules tip card \"" + tip +
                   "\" with a close control");
         auto self = shared_from_this();
         const double now = mNetwork.now();
         mNetwork.mTimeline.at(now, [self] { self->opening.raise(*self, {}); });
-        mNetwork.mTimeline.at(now + mNetwork.showDuration, [self] {
+        auto close = once([self] {
             self->mShowing = false;
             Log::info("House ads: interstitial " + self->mId + " closed");
             self->closed.raise(*self, {});
         });
+        mNetwork.mTimeline.at(now + mNetwork.showDuration, close);
+        auto* network = &mNetwork;
+        card() = HouseCard{tip, [network, close] { network->mTimeline.at(network->now(), close); },
+                           network};
     }
 
   private:
@@ -363,14 +406,17 @@ void SimulatedSecondaryAdNetwork::show(const std::string& placement,
     mLoaded[placement] = false;  // one load, one show
     mShowing = placement;
     ++mShows[placement];
-    Log::info("House ads: placement " + placement + ": rules tip card \"" + nextTip() +
+    const std::string tip = nextTip();
+    Log::info("House ads: placement " + placement + ": rules tip card \"" + tip +
               "\" with a close control");
     mTimeline.at(t, [placement, listener] { listener->OnSecondaryAdsShowStart(placement); });
-    mTimeline.at(t + showDuration, [this, placement, listener, result = showResult] {
+    auto close = once([this, placement, listener, result = showResult] {
         mShowing.reset();
         Log::info("House ads: placement " + placement + " closed");
         listener->OnSecondaryAdsShowComplete(placement, result);
     });
+    mTimeline.at(t + showDuration, close);
+    card() = HouseCard{tip, [this, close] { mTimeline.at(now(), close); }, this};
 }
 
 bool SimulatedSecondaryAdNetwork::isBannerLoaded() const {

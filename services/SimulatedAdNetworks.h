@@ -23,6 +23,15 @@
 
 namespace rb {
 
+// The full-screen house card on screen now, if any: its tip and how to close
+// it before its time. Both networks show at most one card at a time.
+struct HouseCard {
+    std::string tip;
+    std::function<void()> closeNow;
+    const void* owner = nullptr;  // the network that shows it
+};
+const std::optional<HouseCard>& houseCard();
+
 // The fill every simulated network starts with; the app sets it from `--ads`.
 AdFill defaultAdFill();
 void setDefaultAdFill(AdFill fill);
@@ -82,6 +91,8 @@ class SimulatedPrimaryAdNetwork : public Cloneable<SimulatedPrimaryAdNetwork>,
     std::shared_ptr<RewardedUnit> makeRewarded(std::string unitId) override;
 
     void update(float dt) override;
+    // The card on screen goes with the network.
+    void onDestroy() override;
 
     // What happened so far.
     const std::vector<LoadRecord>& loads() const { return mLoads; }
@@ -152,6 +163,8 @@ class SimulatedSecondaryAdNetwork : public Cloneable<SimulatedSecondaryAdNetwork
     void hideBanner() override;
 
     void update(float dt) override;
+    // The card on screen goes with the network.
+    void onDestroy() override;
 
     // What happened so far.
     const std::optional<StartUp>& startUp() const { return mStartUp; }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "services/PreferenceManager.h"
@@ -32,13 +33,21 @@ void SoundManager::playSfx(int whichSound) {
                                 " outside the effect table");
     }
     const AudioClip& clip = mSFX[static_cast<size_t>(whichSound)];
-    playSfx(clip);
+    if (play(clip)) {
+        mPlayedEffects.push_back(whichSound);
+    }
 }
 
 void SoundManager::playSfx(const AudioClip& clip) {
-    if (PreferenceManager::isSoundEnabled()) {
-        OneShotPlayer::play(engine(), clip, 1.f);
-    }
+    play(clip);
+}
+
+bool SoundManager::play(const AudioClip& clip) {
+    return PreferenceManager::isSoundEnabled() && OneShotPlayer::play(engine(), clip, 1.f);
+}
+
+std::vector<int> SoundManager::takePlayedEffects() {
+    return std::exchange(mPlayedEffects, {});
 }
 
 void SoundManager::playBG(int whichSound) {

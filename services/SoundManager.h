@@ -27,12 +27,16 @@ class SoundManager : public Cloneable<SoundManager> {
     // An index outside the table throws std::out_of_range, sound on or off.
     void playSfx(int whichSound);
     void playSfx(const AudioClip& clip);
+    // The effect indices that were heard since the last call, in order.
+    std::vector<int> takePlayedEffects();
     void playBG(int whichSound);
     void stopBGSound();
     void mute();
     void unMute();
 
   private:
+    bool play(const AudioClip& clip);
+    std::vector<int> mPlayedEffects;
     int32_t mAudioSate = 1;
 };
 

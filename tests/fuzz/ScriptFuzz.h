@@ -205,6 +205,18 @@ inline ScriptRun runScriptOnce(std::string_view input) {
     return run;
 }
 
+// Where two texts part, with some of each from there on.
+inline std::string firstDifference(std::string_view a, std::string_view b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) {
+        ++at;
+    }
+    const size_t from = at < 60 ? 0 : at - 60;
+    return "at byte " + std::to_string(at) + ":\n  first:  ..." +
+           std::string(a.substr(from, at - from + 60)) + "\n  second: ..." +
+           std::string(b.substr(from, at - from + 60));
+}
+
 // Runs one input twice and checks that both runs agree.
 inline void fuzzScript(const uint8_t* data, size_t size) {
     const Log::Sink previous = Log::setSink({});
@@ -213,8 +225,13 @@ inline void fuzzScript(const uint8_t* data, size_t size) {
     const ScriptRun second = runScriptOnce(input);
     check(first.outcomes == second.outcomes, "outcomes differ between two runs");
     check(first.frames == second.frames, "frame counts differ between two runs");
-    check(first.output == second.output, "output differs between two runs");
-    check(first.finalState == second.finalState, "final state differs between two runs");
+    if (first.output != second.output) {
+        fail("output differs between two runs " + firstDifference(first.output, second.output));
+    }
+    if (first.finalState != second.finalState) {
+        fail("final state differs between two runs " +
+             firstDifference(first.finalState, second.finalState));
+    }
     Log::setSink(previous);
 }
 

@@ -180,4 +180,10 @@ inline GameRun runGame(const std::vector<std::string>& args,
     return run;
 }
 
+// Whether the game binary was built with the window back end (only then does its help list the
+// window's keys).
+inline bool gameHasWindowBackEnd() {
+    return runGame({"--help"}).out.find("Keys in the window") != std::string::npos;
+}
+
 }  // namespace rb::reliability

@@ -282,11 +282,6 @@ class BinaryDeterminism : public Determinism {
         return runGame(args);
     }
 
-    static bool hasWindowBackEnd() {
-        // Only a build with the window back end lists the window's keys.
-        return runGame({"--help"}).out.find("Keys in the window") != std::string::npos;
-    }
-
     reliability::ScratchDir mDir;
     Recording mRecording;
     fs::path mScript;
@@ -302,7 +297,7 @@ TEST_P(BinaryDeterminism, HeadlessRunsPrintTheRecordedState) {
 }
 
 TEST_P(BinaryDeterminism, WindowUnderTheDummyVideoDriverPrintsTheRecordedState) {
-    if (!hasWindowBackEnd()) {
+    if (!reliability::gameHasWindowBackEnd()) {
         GTEST_SKIP() << "this build has no window back end";
     }
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -315,7 +310,7 @@ TEST_P(BinaryDeterminism, WindowUnderTheDummyVideoDriverPrintsTheRecordedState) 
 }
 
 TEST_P(BinaryDeterminism, ScreenshotRunsPrintTheRecordedStateAndDrawTheSamePicture) {
-    if (!hasWindowBackEnd()) {
+    if (!reliability::gameHasWindowBackEnd()) {
         GTEST_SKIP() << "this build has no window back end";
     }
     std::vector<std::string> pictures;

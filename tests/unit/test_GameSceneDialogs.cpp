@@ -78,6 +78,8 @@ TEST_F(GameSceneDialogs, EffectsStillPlayAfterAVisitToTheTitleScene) {
     run("tap quit-yes");
     wait(1.1);
     ASSERT_EQ(engine().activeSceneName(), "TitleScene");
+    run("tap ad-close");  // the house ad card the quit showed
+    wait(0.1);
     startGame();
     mAudio.clear();
     throwDice({1, 2, 3, 4, 6, 6});

@@ -44,11 +44,14 @@ class NavigationTest : public TableTest {
         ASSERT_TRUE(endDialogShown());
     }
 
+    // Back to the title scene, closing the house ad card that the quit shows.
     void quitToTitle() {
         run("back");
         run("tap quit-yes");
         wait(1.1);
         ASSERT_EQ(scene(), kTitleSceneName);
+        run("tap ad-close");
+        wait(0.1);
     }
 };
 

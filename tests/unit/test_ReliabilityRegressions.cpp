@@ -2,9 +2,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/Audio.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "engine/sqlite/SqlitePreferenceStore.h"
 #include "reliability/ReliabilityKit.h"
 
@@ -46,6 +53,45 @@ TEST(PreferenceFileFault, UnsupportedFileFormatIsKeptAsideAndAFreshStoreStarts) 
     EXPECT_FALSE(inMemory(reopened));
     EXPECT_EQ(reopened->getInt("isSoundEnabled"), 1);
     EXPECT_THAT(log.lines(), SizeIs(0));
+}
+
+// Found by fuzzing the script interface, whose inputs each run twice on fresh games in one
+// process: the one-shot player remembered the last effect it accepted and when, across games,
+// so a new game (whose clock starts again at 0) dropped its first effect when it was the one the
+// previous game played last, and the two runs heard different effects.
+TEST(AudioFault, ANewGameHearsTheEffectThePreviousGameEndedOn) {
+    const AudioClip shake{"cup-shake", std::make_shared<const std::vector<int16_t>>(64, 1000)};
+    {
+        Engine earlier;
+        earlier.runFor(30);
+        ASSERT_TRUE(OneShotPlayer::play(earlier, shake, 1.f));
+    }
+    Engine later;
+    RecordingAudio heard;
+    later.setAudio(&heard);
+    EXPECT_TRUE(OneShotPlayer::play(later, shake, 1.f));
+    EXPECT_EQ(heard.played().size(), 1u);
+}
+
+// Found by the determinism test of the window: the window starts solving the hint's tables on
+// worker threads at once, and a player who quit before they were done (here: the back key on
+// the title screen) crashed the game on its way out, as the exit handlers freed the throw
+// tables while the workers still read them.
+TEST(WindowFault, QuittingWhileTheHintIsStillBeingSolvedExitsCleanly) {
+    if (!reliability::gameHasWindowBackEnd()) {
+        GTEST_SKIP() << "this build has no window back end";
+    }
+    reliability::ScratchDir dir;
+    const auto script = dir.path() / "quit.script";
+    writeBytes(script, "back\n");
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (int start = 0; start < 2; ++start) {
+        const auto run = reliability::runGame(
+            {"--prefs", (dir.path() / "prefs.sqlite3").string(), "--script", script.string()});
+        EXPECT_EQ(run.status, 0) << "start " << start << " ended badly:\n" << run.err;
+        EXPECT_THAT(run.err, ::testing::Not(HasSubstr("AddressSanitizer")));
+    }
 }
 
 }  // namespace

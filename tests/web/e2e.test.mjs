@@ -174,10 +174,15 @@ test('Rollbank plays in a phone browser', { timeout: 180000 }, async () => {
     await page.goto(`${url}?seed=7`);
     await waitReady(page);
     figures.firstFrameMs = await page.evaluate(() => window.rollbank.firstFrameMs);
-    figures.firstContentfulPaintMs = await page.evaluate(() => {
-      const e = performance.getEntriesByName('first-contentful-paint')[0];
-      return e ? e.startTime : null;
-    });
+    figures.firstContentfulPaintMs = await page.evaluate(() => new Promise((done) => {
+      new PerformanceObserver((list) => {
+        const e = list.getEntriesByName('first-contentful-paint')[0];
+        if (e) {
+          done(e.startTime);
+        }
+      }).observe({ type: 'paint', buffered: true });
+      setTimeout(() => done(null), 2000);
+    }));
     assert.equal((await state(page)).scene, 'TitleScene');
     const play = await locate(page, 'PlayButton');
     assert.ok(goldShare(await pixelsAt(page, play, 100)) > 0.3, 'the play button is drawn');

@@ -5,9 +5,11 @@
 //   node build/web/web_unit_test.js     (exit status 0 when every check holds)
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <compare>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -15,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "engine/Component.h"
 #include "engine/Engine.h"
@@ -168,6 +171,15 @@ void atomicSharedPointer() {
     CHECK(p.load() == nullptr);
 }
 
+void arraysCompareAndThreadsJoin() {
+    const std::array<int, 3> a{1, 2, 3}, b{1, 3, 0};
+    CHECK((a <=> b) < 0);
+    CHECK((b <=> a) > 0);
+    CHECK((a <=> a) == 0);
+    std::jthread idle;  // no thread: nothing to join
+    CHECK(!idle.joinable());
+}
+
 // A component whose frame step fails: the engine catches the exception, logs
 // it and goes on, which needs working exception handling in the wasm.
 class Failing : public rb::Cloneable<Failing> {
@@ -199,6 +211,7 @@ int main() {
     textToFloat();
     atomicSharedPointer();
     failingComponentIsCaught();
+    arraysCompareAndThreadsJoin();
     if (failures == 0) {
         std::printf("web unit checks: all passed\n");
     }

@@ -1,9 +1,11 @@
 #pragma once
-// Fills three gaps of the older libc++ that Debian's Emscripten ships, so the
-// game's sources build for the browser unchanged: floating-point to_chars and
-// from_chars, and std::atomic<std::shared_ptr<T>>. cmake/Web.cmake checks
-// which of them the library lacks and force-includes this header with the
-// matching ROLLBANK_NEED_* macros; with a complete library nothing is added.
+// Fills gaps of the older libc++ that Debian's Emscripten ships, so the game's
+// sources build for the browser unchanged: floating-point to_chars and
+// from_chars, std::atomic<std::shared_ptr<T>>, std::jthread (without stop
+// tokens) and three-way comparison of std::array. cmake/Web.cmake checks which
+// of them the library lacks and force-includes this header with the matching
+// ROLLBANK_NEED_* macros; with a complete library nothing is added.
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace rb::compat {
 
@@ -164,6 +168,56 @@ struct atomic<shared_ptr<T>> {
     shared_ptr<T> mValue;
 };
 #pragma clang diagnostic pop
+#endif
+
+#if defined(ROLLBANK_NEED_JTHREAD)
+// A thread that joins when it goes (no stop token: the callable gets only its
+// own arguments). The browser build has no threads, so starting one there
+// fails as std::thread does, with std::system_error.
+class jthread {
+  public:
+    using id = thread::id;
+
+    jthread() noexcept = default;
+    template <class F, class... Args>
+    explicit jthread(F&& f, Args&&... args)
+        : mThread(std::forward<F>(f), std::forward<Args>(args)...) {}
+    jthread(jthread&&) noexcept = default;
+    jthread& operator=(jthread&& other) noexcept {
+        if (mThread.joinable()) {
+            mThread.join();
+        }
+        mThread = std::move(other.mThread);
+        return *this;
+    }
+    ~jthread() {
+        if (mThread.joinable()) {
+            mThread.join();
+        }
+    }
+
+    bool joinable() const noexcept { return mThread.joinable(); }
+    void join() { mThread.join(); }
+    void detach() { mThread.detach(); }
+    id get_id() const noexcept { return mThread.get_id(); }
+    static unsigned hardware_concurrency() noexcept { return thread::hardware_concurrency(); }
+
+  private:
+    thread mThread;
+};
+#endif
+
+#if defined(ROLLBANK_NEED_ARRAY_THREE_WAY)
+template <class T, size_t N>
+constexpr auto operator<=>(const array<T, N>& a, const array<T, N>& b)
+    -> decltype(declval<const T&>() <=> declval<const T&>()) {
+    for (size_t i = 0; i < N; ++i) {
+        if (auto c = a[i] <=> b[i]; c != 0) {
+            return c;
+        }
+    }
+    return decltype(declval<const T&>() <=> declval<const T&>())::equivalent;
+}
 #endif
 
 }  // namespace std
