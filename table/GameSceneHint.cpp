@@ -13,13 +13,20 @@
 namespace rb {
 namespace {
 
-// The advisor's solution, solved once per process the first time a hint is
-// wanted. Without threads (the browser build) it is solved on this thread.
-const advisor::Solution& solution() {
+// The advisor's solution for a goal, solved once per process the first time
+// a hint wants it. Without threads (the browser build) it is solved on this
+// thread, the best average alone first (milliseconds) and the verdict goals
+// only when the player first aims for one.
+const advisor::Solution& solution(advisor::Goal goal) {
 #ifdef __EMSCRIPTEN__
-    static const advisor::Solution single = advisor::Solution::solve({1});
-    return single;
+    if (goal == advisor::Goal::BestAverage) {
+        static const auto average = advisor::Solution::solve({1, {}});
+        return *average;
+    }
+    static const auto all = advisor::Solution::solve({1});
+    return *all;
 #else
+    (void)goal;
     static const std::shared_ptr<const advisor::Solution> shared = advisor::Solution::shared();
     return *shared;
 #endif
@@ -81,7 +88,7 @@ std::optional<HintView> GameScene::currentHint() const {
     const advisor::Situation situation{{mRound, mGameScore, mFarkleCount}, earlier};
     std::optional<advisor::Hint> h;
     try {
-        h = advisor::hint(solution(), goal, situation, advisor::Faces::of(faces));
+        h = advisor::hint(solution(goal), goal, situation, advisor::Faces::of(faces));
     } catch (const std::invalid_argument&) {
         return std::nullopt;  // not a position the advisor knows (cannot happen in play)
     }
