@@ -26,21 +26,8 @@ if [ ${#targets[@]} -eq 0 ]; then
     done
 fi
 
-# clang with libFuzzer's runtime, installed when missing (sudo when not root).
-missing=()
-for p in clang libclang-rt-14-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# clang with libFuzzer's runtime, installed when missing.
+bash scripts/install-deps.sh clang libclang-rt-14-dev
 if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
     clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null; then
     echo "fuzz: clang++ cannot link libFuzzer (Debian: apt-get install libclang-rt-14-dev)" >&2

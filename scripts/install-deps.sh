@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Rollbank builds with, only those missing.
+# Installs Debian packages that are missing (with sudo when not root): the
+# ones Rollbank builds with, or the ones named on the command line.
+#   scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 
-packages=(
+packages=("$@")
+[ ${#packages[@]} -gt 0 ] || packages=(
     g++ cmake ninja-build pkg-config
     libsqlite3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev

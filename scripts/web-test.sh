@@ -16,16 +16,7 @@ command -v chromium >/dev/null || command -v chromium-browser >/dev/null || pack
 command -v npm >/dev/null || packages+=(npm)
 # A sans-serif font for the game's labels.
 installed fonts-dejavu-core || installed fonts-liberation || packages+=(fonts-dejavu-core)
-if [ ${#packages[@]} -gt 0 ]; then
-    echo "Installing: ${packages[*]}"
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${packages[@]}"
-fi
+[ ${#packages[@]} -eq 0 ] || bash scripts/install-deps.sh "${packages[@]}"
 
 # playwright-core at the locked version (it downloads no browser).
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
