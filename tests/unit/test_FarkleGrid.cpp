@@ -3,6 +3,8 @@
 // the notification after each re-layout, and clearing the rows.
 #include <gtest/gtest.h>
 
+#include "unit/FacesText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -45,22 +47,8 @@ class RelayoutListener : public Cloneable<RelayoutListener> {
     }
 };
 
-std::string facesText(const std::vector<int>& faces) {
-    std::string s;
-    for (int f : faces) {
-        s += (s.empty() ? "" : ",") + std::to_string(f);
-    }
-    return "{" + s + "}";
-}
-
-// A test name for a list of faces: "F1155" or "Empty".
-std::string facesName(const std::vector<int>& faces) {
-    std::string s = faces.empty() ? "Empty" : "F";
-    for (int f : faces) {
-        s += std::to_string(f);
-    }
-    return s;
-}
+using test::facesName;
+using test::facesText;
 
 class FarkleGridTest : public testing::Test {
   protected:

@@ -2,6 +2,8 @@
 // holding a die that does not count, and the list-difference diagnostic.
 #include <gtest/gtest.h>
 
+#include "unit/FacesText.h"
+
 #include <array>
 #include <ostream>
 #include <string>
@@ -15,22 +17,8 @@
 namespace rb {
 namespace {
 
-std::string facesText(const std::vector<int>& faces) {
-    std::string s;
-    for (int f : faces) {
-        s += (s.empty() ? "" : ",") + std::to_string(f);
-    }
-    return "{" + s + "}";
-}
-
-// A test name for a list of faces: "F1155" or "Empty".
-std::string facesName(const std::vector<int>& faces) {
-    std::string s = faces.empty() ? "Empty" : "F";
-    for (int f : faces) {
-        s += std::to_string(f);
-    }
-    return s;
-}
+using test::facesName;
+using test::facesText;
 
 template <class Case>
 std::string caseName(const testing::TestParamInfo<Case>& info) {
