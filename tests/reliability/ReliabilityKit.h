@@ -46,6 +46,7 @@ class ScratchDir {
              it != fs::recursive_directory_iterator(); it.increment(error)) {
             ::chmod(it->path().c_str(), 0700);
         }
+        ::chmod(mPath.c_str(), 0700);  // a test may have taken the rights away
         fs::remove_all(mPath, error);
     }
     ScratchDir(const ScratchDir&) = delete;

@@ -27,6 +27,7 @@
 
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
+#include "reliability/ReliabilityKit.h"
 
 namespace rb {
 namespace {
@@ -38,48 +39,10 @@ using ::testing::SizeIs;
 
 constexpr std::chrono::milliseconds kShortWait{50};
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "rollbank-prefs-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        mPath = pattern;
-    }
-    ~TempDir() {
-        std::error_code error;
-        // Give back the rights a test took away, so everything can be removed.
-        for (auto it = fs::recursive_directory_iterator(mPath, error);
-             it != fs::recursive_directory_iterator(); it.increment(error)) {
-            ::chmod(it->path().c_str(), 0700);
-        }
-        ::chmod(mPath.c_str(), 0700);
-        fs::remove_all(mPath, error);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return mPath; }
-
-  private:
-    fs::path mPath;
-};
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool inMemory(const std::unique_ptr<PreferenceStore>& store) {
-    return dynamic_cast<MemoryPreferenceStore*>(store.get()) != nullptr;
-}
+using TempDir = reliability::ScratchDir;
+using reliability::inMemory;
+using reliability::readBytes;
+using reliability::writeBytes;
 
 // The files moved aside from `file`, without their journals.
 std::vector<fs::path> keptAside(const fs::path& file) {
