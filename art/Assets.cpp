@@ -629,7 +629,7 @@ void paintCup(Canvas& c, float s) {
         });
 }
 
-const std::vector<AssetSpec> kCatalogue = {
+const std::vector<AssetRecipe> kCatalogue = {
     {"Game_Play/Table", 720, 1280, 0, 0.5f, paintTable},
     {"Game_Play/Board", 690, 420, 0, 1, paintBoard},
     {"Game_Play/Grid", 432, 432, 0, 1, paintPanel},
@@ -662,26 +662,26 @@ const std::vector<AssetSpec> kCatalogue = {
 
 }  // namespace
 
-const std::vector<AssetSpec>& assetCatalogue() {
+const std::vector<AssetRecipe>& assetCatalogue() {
     return kCatalogue;
 }
 
-const AssetSpec* findAsset(std::string_view name) {
-    for (const AssetSpec& spec : kCatalogue) {
-        if (spec.name == name) {
-            return &spec;
+const AssetRecipe* findAsset(std::string_view name) {
+    for (const AssetRecipe& recipe : kCatalogue) {
+        if (recipe.name == name) {
+            return &recipe;
         }
     }
     return nullptr;
 }
 
-Canvas paintAsset(const AssetSpec& spec, float density) {
-    const float s = std::max(0.05f, density * spec.detail);
-    Canvas canvas(static_cast<int>(std::ceil(spec.width * s)),
-                  static_cast<int>(std::ceil(spec.height * s)));
+Canvas paintAsset(const AssetRecipe& recipe, float density) {
+    const float s = std::max(0.05f, density * recipe.detail);
+    Canvas canvas(static_cast<int>(std::ceil(recipe.width * s)),
+                  static_cast<int>(std::ceil(recipe.height * s)));
     // The painters work on the canvas size; recompute the exact scale.
-    const float exact = static_cast<float>(canvas.width()) / spec.width;
-    spec.paint(canvas, exact);
+    const float exact = static_cast<float>(canvas.width()) / recipe.width;
+    recipe.paint(canvas, exact);
     return canvas;
 }
 
@@ -744,8 +744,8 @@ Canvas paintIcon(int size) {
             return felt(x, y, s, c, c * 0.8f, half * 1.5f, rgb(0.16f, 0.55f, 0.34f), kFeltDark, 3);
         });
     outlineBox(icon, c, c, half - 4 * s, half - 4 * s, 48 * s, 5 * s, kGold);
-    const AssetSpec* five = findAsset("Game_Play/Dice_5");
-    const AssetSpec* one = findAsset("Game_Play/Dice_1");
+    const AssetRecipe* five = findAsset("Game_Play/Dice_5");
+    const AssetRecipe* one = findAsset("Game_Play/Dice_1");
     const Canvas dieFive = paintAsset(*five, 1.9f * s / five->detail);
     const Canvas dieOne = paintAsset(*one, 1.9f * s / one->detail);
     const float k = 1.f;

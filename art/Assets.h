@@ -9,7 +9,7 @@
 
 namespace rb::art {
 
-struct AssetSpec {
+struct AssetRecipe {
     std::string_view name;
     // Natural size in design units: the size the scenes draw it at.
     float width = 0, height = 0;
@@ -24,11 +24,11 @@ struct AssetSpec {
 };
 
 // Every known asset.
-const std::vector<AssetSpec>& assetCatalogue();
+const std::vector<AssetRecipe>& assetCatalogue();
 // The asset of that path, or null.
-const AssetSpec* findAsset(std::string_view name);
+const AssetRecipe* findAsset(std::string_view name);
 // Paints an asset for a screen of `density` pixels per design unit.
-Canvas paintAsset(const AssetSpec& spec, float density);
+Canvas paintAsset(const AssetRecipe& recipe, float density);
 // The application icon: square, `size` pixels.
 Canvas paintIcon(int size);
 

@@ -4,26 +4,26 @@
 
 namespace rb::sdl {
 
-PaintedPicture paintPicture(const art::AssetSpec& spec, float density) {
-    const art::Canvas canvas = art::paintAsset(spec, density);
-    return {&spec, canvas.width(), canvas.height(), canvas.rgba8()};
+PaintedPicture paintPicture(const art::AssetRecipe& recipe, float density) {
+    const art::Canvas canvas = art::paintAsset(recipe, density);
+    return {&recipe, canvas.width(), canvas.height(), canvas.rgba8()};
 }
 
 BackgroundPainter::BackgroundPainter(float density, const std::vector<std::string_view>& first)
     : mDensity(density) {
-    auto add = [this](const art::AssetSpec* spec) {
+    auto add = [this](const art::AssetRecipe* recipe) {
         Slot slot;
-        slot.spec = spec;
+        slot.recipe = recipe;
         mSlots.push_back(std::move(slot));
     };
     for (std::string_view name : first) {
-        if (const art::AssetSpec* spec = art::findAsset(name)) {
-            add(spec);
+        if (const art::AssetRecipe* recipe = art::findAsset(name)) {
+            add(recipe);
         }
     }
-    for (const art::AssetSpec& spec : art::assetCatalogue()) {
-        if (std::find(first.begin(), first.end(), spec.name) == first.end()) {
-            add(&spec);
+    for (const art::AssetRecipe& recipe : art::assetCatalogue()) {
+        if (std::find(first.begin(), first.end(), recipe.name) == first.end()) {
+            add(&recipe);
         }
     }
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
@@ -57,7 +57,7 @@ void BackgroundPainter::work() {
             index = mNext++;
             mSlots[index].started = true;
         }
-        PaintedPicture picture = paintPicture(*mSlots[index].spec, mDensity);
+        PaintedPicture picture = paintPicture(*mSlots[index].recipe, mDensity);
         {
             std::lock_guard lock(mMutex);
             mSlots[index].result = std::move(picture);
@@ -69,16 +69,16 @@ void BackgroundPainter::work() {
 std::optional<PaintedPicture> BackgroundPainter::take(std::string_view asset) {
     std::unique_lock lock(mMutex);
     auto it = std::find_if(mSlots.begin(), mSlots.end(),
-                           [&](const Slot& s) { return s.spec->name == asset; });
+                           [&](const Slot& s) { return s.recipe->name == asset; });
     if (it == mSlots.end() || it->taken) {
         return std::nullopt;
     }
     it->taken = true;
     if (!it->started) {
         it->started = true;
-        const art::AssetSpec& spec = *it->spec;
+        const art::AssetRecipe& recipe = *it->recipe;
         lock.unlock();
-        return paintPicture(spec, mDensity);
+        return paintPicture(recipe, mDensity);
     }
     mDone.wait(lock, [&] { return it->result.has_value(); });
     return std::move(it->result);

@@ -16,12 +16,12 @@ namespace rb::sdl {
 
 // A painted picture as R, G, B, A bytes.
 struct PaintedPicture {
-    const art::AssetSpec* spec = nullptr;
+    const art::AssetRecipe* recipe = nullptr;
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
 };
 
-PaintedPicture paintPicture(const art::AssetSpec& spec, float density);
+PaintedPicture paintPicture(const art::AssetRecipe& recipe, float density);
 
 class BackgroundPainter {
   public:
@@ -42,7 +42,7 @@ class BackgroundPainter {
 
   private:
     struct Slot {
-        const art::AssetSpec* spec = nullptr;
+        const art::AssetRecipe* recipe = nullptr;
         bool started = false, taken = false;
         std::optional<PaintedPicture> result;
     };

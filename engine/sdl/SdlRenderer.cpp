@@ -106,11 +106,11 @@ Vec2 SdlRenderer::toPixels(Vec2 d) const {
 }
 
 bool SdlRenderer::upload(const PaintedPicture& painted) {
-    const art::AssetSpec& spec = *painted.spec;
+    const art::AssetRecipe& recipe = *painted.recipe;
     TexturePtr texture(SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32,
                                          SDL_TEXTUREACCESS_STATIC, painted.width, painted.height));
     if (!texture) {
-        Log::warning("Cannot make a texture for \"" + std::string(spec.name) +
+        Log::warning("Cannot make a texture for \"" + std::string(recipe.name) +
                      "\": " + lastError());
         return false;
     }
@@ -121,10 +121,10 @@ bool SdlRenderer::upload(const PaintedPicture& painted) {
     pic.texture = std::move(texture);
     pic.width = painted.width;
     pic.height = painted.height;
-    pic.border = spec.border;
-    pic.texelsPerUnit = static_cast<float>(painted.width) / spec.width;
-    pic.additive = spec.name == "Game_Play/Spark";
-    mPictures.insert_or_assign(std::string(spec.name), std::move(pic));
+    pic.border = recipe.border;
+    pic.texelsPerUnit = static_cast<float>(painted.width) / recipe.width;
+    pic.additive = recipe.name == "Game_Play/Spark";
+    mPictures.insert_or_assign(std::string(recipe.name), std::move(pic));
     return true;
 }
 
@@ -134,8 +134,8 @@ bool SdlRenderer::paint(std::string_view asset) {
             return upload(*painted);
         }
     }
-    const art::AssetSpec* spec = art::findAsset(asset);
-    return spec != nullptr && upload(paintPicture(*spec, mDensity));
+    const art::AssetRecipe* recipe = art::findAsset(asset);
+    return recipe != nullptr && upload(paintPicture(*recipe, mDensity));
 }
 
 const SdlRenderer::Picture* SdlRenderer::picture(std::string_view asset) {
@@ -153,7 +153,7 @@ bool SdlRenderer::prepareNext() {
         return false;
     }
     while (auto painted = mPainter->takeReady()) {
-        if (mPictures.count(std::string(painted->spec->name)) == 0) {
+        if (mPictures.count(std::string(painted->recipe->name)) == 0) {
             return upload(*painted);
         }
     }

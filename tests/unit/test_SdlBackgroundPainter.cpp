@@ -17,24 +17,24 @@ TEST(BackgroundPainter, PaintsWhatTheCatalogueHoldsExactlyOnceEach) {
     EXPECT_FLOAT_EQ(painter.density(), 0.5f);
     auto first = painter.take("Game_Play/Dice_3");
     ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(first->spec->name, "Game_Play/Dice_3");
+    EXPECT_EQ(first->recipe->name, "Game_Play/Dice_3");
     EXPECT_FALSE(painter.take("Game_Play/Dice_3").has_value()) << "handed out twice";
     EXPECT_FALSE(painter.take("No/Such_Picture").has_value());
 
     std::set<std::string> seen{"Game_Play/Dice_3"};
-    for (const art::AssetSpec& spec : art::assetCatalogue()) {
-        if (seen.count(std::string(spec.name)) != 0) {
+    for (const art::AssetRecipe& recipe : art::assetCatalogue()) {
+        if (seen.count(std::string(recipe.name)) != 0) {
             continue;
         }
         // Whatever the workers have finished comes out without waiting ...
         while (auto ready = painter.takeReady()) {
-            EXPECT_TRUE(seen.insert(std::string(ready->spec->name)).second);
+            EXPECT_TRUE(seen.insert(std::string(ready->recipe->name)).second);
         }
         // ... and the rest on request.
-        if (seen.count(std::string(spec.name)) == 0) {
-            auto p = painter.take(spec.name);
-            ASSERT_TRUE(p.has_value()) << spec.name;
-            seen.insert(std::string(spec.name));
+        if (seen.count(std::string(recipe.name)) == 0) {
+            auto p = painter.take(recipe.name);
+            ASSERT_TRUE(p.has_value()) << recipe.name;
+            seen.insert(std::string(recipe.name));
         }
     }
     EXPECT_EQ(seen.size(), art::assetCatalogue().size());
@@ -44,9 +44,9 @@ TEST(BackgroundPainter, PaintsWhatTheCatalogueHoldsExactlyOnceEach) {
 TEST(BackgroundPainter, PaintsTheSameBytesAsPaintingOnDemand) {
     BackgroundPainter painter(0.75f, {});
     for (const char* name : {"Game_Play/Dice_5", "Ui/Dialog", "Game_Play/Cup"}) {
-        const art::AssetSpec* spec = art::findAsset(name);
-        ASSERT_NE(spec, nullptr);
-        const PaintedPicture direct = paintPicture(*spec, 0.75f);
+        const art::AssetRecipe* recipe = art::findAsset(name);
+        ASSERT_NE(recipe, nullptr);
+        const PaintedPicture direct = paintPicture(*recipe, 0.75f);
         auto ahead = painter.take(name);
         ASSERT_TRUE(ahead.has_value());
         EXPECT_EQ(ahead->width, direct.width);

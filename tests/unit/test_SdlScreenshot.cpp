@@ -221,9 +221,9 @@ TEST_F(Screenshot, EveryAssetTheScenesUseIsPainted) {
     used.insert(GameScene::kSoundOffSprite);
     EXPECT_GT(used.size(), 20u);
     for (const std::string& asset : used) {
-        const art::AssetSpec* spec = art::findAsset(asset);
-        ASSERT_NE(spec, nullptr) << "no painter for \"" << asset << "\"";
-        const art::Canvas c = art::paintAsset(*spec, 1);
+        const art::AssetRecipe* recipe = art::findAsset(asset);
+        ASSERT_NE(recipe, nullptr) << "no painter for \"" << asset << "\"";
+        const art::Canvas c = art::paintAsset(*recipe, 1);
         float alpha = 0;
         for (int y = 0; y < c.height(); ++y) {
             for (int x = 0; x < c.width(); ++x) {
