@@ -56,7 +56,7 @@ GameObject& makeDieTemplate(GameObject& holder) {
 }
 
 void configureBurst(UIParticleSystem& ps) {
-    ps.width = ps.height = 18;
+    ps.width = ps.height = 30;
     ps.depth = 45;
     ps.SpriteName = "Game_Play/Spark";
     ps.SimulationSpace = UIParticleSimulationSpace::Local;
@@ -67,7 +67,7 @@ void configureBurst(UIParticleSystem& ps) {
     ps.StartColor = {1.f, 0.85f, 0.3f, 1};
     ps.StartColorVariance = {0, 0.1f, 0.1f, 0};
     ps.FinishColor = {1.f, 0.5f, 0.1f, 0};
-    ps.StartParticleSize = 1.f;
+    ps.StartParticleSize = 1.2f;
     ps.StartParticleSizeVariance = 0.3f;
     ps.FinishParticleSize = 0.2f;
     ps.RotationStart = 0;
