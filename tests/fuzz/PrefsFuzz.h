@@ -32,44 +32,25 @@
 #include "engine/MemoryPreferenceStore.h"
 #include "engine/sqlite/SqlitePreferenceStore.h"
 #include "fuzz/FuzzCheck.h"
+#include "reliability/ReliabilityKit.h"
 #include "services/PreferenceManager.h"
 
 namespace rb::fuzz {
 
 namespace fs = std::filesystem;
 
-// A directory of its own under the temporary directory for the life of the process.
-class FuzzDir {
+// A directory of its own under the temporary directory for the life of the
+// process, emptied before each input.
+class FuzzDir : public reliability::ScratchDir {
   public:
-    FuzzDir() {
-        std::string pattern = (fs::temp_directory_path() / "rollbank-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        mPath = pattern;
-    }
-    ~FuzzDir() {
-        std::error_code error;
-        fs::remove_all(mPath, error);
-    }
-    FuzzDir(const FuzzDir&) = delete;
-    FuzzDir& operator=(const FuzzDir&) = delete;
-
-    const fs::path& path() const { return mPath; }
     void empty() const {
-        for (const auto& entry : fs::directory_iterator(mPath)) {
+        for (const auto& entry : fs::directory_iterator(path())) {
             fs::remove_all(entry.path());
         }
     }
-
-  private:
-    fs::path mPath;
 };
 
-inline std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using reliability::readBytes;
 
 inline void putFile(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -154,7 +135,7 @@ inline void fuzzPreferenceFile(const uint8_t* data, size_t size) {
             check(line.find("fresh preferences") != std::string::npos,
                   "the line does not say a fresh store started: " + line);
             if (!input.journal) {
-                check(fileBytes(aside[0]) == input.file, "the kept file's bytes changed");
+                check(readBytes(aside[0]) == input.file, "the kept file's bytes changed");
             }
         }
         log.clear();
