@@ -50,6 +50,9 @@ Options:
                        display) or of the screenshot (default 720x1280)
   --timing             log the time to the first frame, frame times and the
                        peak memory (window)
+  --quit-after-first-frame
+                       close the window once its first frame is shown
+                       (start-up figures)
   --ads fill|nofill|fail
                        how the stand-in ad networks answer (default fill)
   --help               show this text
@@ -75,6 +78,7 @@ struct Options {
     std::optional<std::string> screenshot;
     int width = 0, height = 0;
     bool timing = false;
+    bool quitAfterFirstFrame = false;
 };
 
 int usageError(const std::string& message) {
@@ -167,6 +171,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--timing") {
             opt.timing = true;
+        } else if (arg == "--quit-after-first-frame") {
+            opt.quitAfterFirstFrame = true;
         } else if (arg == "--ads") {
             if (!value(v) || !rb::parseAdFill(v)) {
                 return usageError("--ads needs fill, nofill or fail");
@@ -228,6 +234,7 @@ int main(int argc, char** argv) {
             wo.width = opt.width;
             wo.height = opt.height;
             wo.timing = opt.timing;
+            wo.quitAfterFirstFrame = opt.quitAfterFirstFrame;
             wo.started = started;
             std::string error;
             wo.preload = rb::effectClips();

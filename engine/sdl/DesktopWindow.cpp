@@ -354,8 +354,13 @@ void DesktopWindow::run(Engine& engine) {
     Uint64 next = SDL_GetPerformanceCounter();
     drawFrame(engine, 0);
     mRedraw = false;
+    if (mOptions.quitAfterFirstFrame) {
+        mRunning = false;
+    }
     // The first picture is up; the sound device can take its time now.
-    startSound(engine);
+    if (mRunning) {
+        startSound(engine);
+    }
     SDL_Event e;
     while (mRunning && !engine.quitRequested()) {
         if (mPaused) {

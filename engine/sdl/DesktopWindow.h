@@ -32,6 +32,8 @@ struct WindowOptions {
     std::vector<AudioClip> preload;
     // Log the time to the first frame and, every two seconds, the frame times.
     bool timing = false;
+    // Close as soon as the first frame is presented (start-up figures).
+    bool quitAfterFirstFrame = false;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
