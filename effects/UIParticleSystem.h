@@ -40,6 +40,10 @@ class UIParticleSystem : public Cloneable<UIParticleSystem, Widget> {
 
     // The emission step.
     void update(float dt) override;
+    // Quiet while it emits nothing (its live particles move themselves).
+    uint64_t quietFrames() const override {
+        return IsPlaying && EmissionRate > 0 ? 0 : kQuietUntilInput;
+    }
     // A copy takes the settings but none of the live state: it owns no particles
     // and is idle until it is started.
     std::unique_ptr<Component> clone() const override;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,9 @@ void setStrictNames(bool strict);
 bool strictNames();
 
 class Component;
+
+// "Nothing changes until input arrives" as a number of quiet frames.
+inline constexpr uint64_t kQuietUntilInput = UINT64_MAX;
 
 // The named handlers of one component class. A handler takes no argument or
 // one scene object (the tapped die, the die whose flight ended).
@@ -93,6 +97,14 @@ class Component {
     virtual void update(float /*dt*/) {}  // every frame while active and enabled
     virtual void onDestroy() {}           // once, when its object or it is destroyed
 
+    // How many of the coming frames this component's update surely changes
+    // nothing in, as long as no input arrives: 0 when it may act in the next
+    // frame, kQuietUntilInput when it only answers input or what others do.
+    // A component without an update of its own is quiet until input; one whose
+    // update acts by itself over time says when it will (the engine skips
+    // frames in which nothing can happen).
+    virtual uint64_t quietFrames() const { return hasOwnUpdate() ? 0 : kQuietUntilInput; }
+
     virtual const HandlerTable& handlers() const;
     virtual std::unique_ptr<Component> clone() const = 0;
 
@@ -101,6 +113,10 @@ class Component {
   private:
     friend class GameObject;
     friend class Engine;
+    // Whether the class replaces Component::update; Cloneable and NotCloneable
+    // know it from the class itself, anything else is taken to update.
+    virtual bool hasOwnUpdate() const { return true; }
+
     GameObject* mOwner = nullptr;
     uint64_t mId = 0;
     bool mAwake = false;
@@ -117,6 +133,11 @@ class Cloneable : public Base {
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
+
+  private:
+    bool hasOwnUpdate() const override {
+        return !std::is_same_v<decltype(&Derived::update), void (Component::*)(float)>;
+    }
 };
 
 // For components that own state no copy may share (a controller with its
@@ -127,6 +148,11 @@ class NotCloneable : public Base {
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         throw std::logic_error("this component cannot be cloned");
+    }
+
+  private:
+    bool hasOwnUpdate() const override {
+        return !std::is_same_v<decltype(&Derived::update), void (Component::*)(float)>;
     }
 };
 

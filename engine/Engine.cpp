@@ -441,10 +441,55 @@ void Engine::tick() {
 }
 
 void Engine::runFor(double seconds) {
-    const auto frames = static_cast<uint64_t>(std::llround(seconds / mTimeStep));
-    for (uint64_t i = 0; i < frames && !mQuit; ++i) {
+    runFrames(static_cast<uint64_t>(std::llround(seconds / mTimeStep)));
+}
+
+void Engine::runFrames(uint64_t frames) {
+    while (frames > 0 && !mQuit) {
+        const uint64_t quiet = mSkipQuietFrames ? std::min(quietFrames(), frames) : 0;
+        if (quiet > 0) {
+            mFrame += quiet;  // a quiet frame would only have moved the clock
+            frames -= quiet;
+            continue;
+        }
         tick();
+        --frames;
     }
+}
+
+uint64_t Engine::quietFramesUntil(double gameTime) const {
+    // Frame f runs its calls when f * step + 1e-9 reaches their time.
+    const double first = std::ceil((gameTime - 1e-9) / static_cast<double>(mTimeStep));
+    const double quiet = first - static_cast<double>(mFrame) - 2;
+    if (!(quiet > 0)) {
+        return 0;
+    }
+    return quiet >= 1e18 ? kQuietUntilInput : static_cast<uint64_t>(quiet);
+}
+
+uint64_t Engine::quietFrames() const {
+    if (mPendingScene || !mAwakeQueue.empty() || !mDestroyQueue.empty() ||
+        !mComponentDestroyQueue.empty() || mInput.hasQueued() || mTweens.count() > 0) {
+        return 0;
+    }
+    uint64_t quiet = kQuietUntilInput;
+    for (const Call& call : mCalls) {
+        quiet = std::min(quiet, quietFramesUntil(call.due));
+    }
+    auto visit = [&](GameObject& o) {
+        for (const auto& c : o.mComponents) {
+            if (quiet == 0) {
+                return;
+            }
+            if (c->mDestroyed || !c->enabled) {
+                continue;
+            }
+            quiet = c->mStarted ? std::min(quiet, c->quietFrames()) : 0;
+        }
+    };
+    forEachActive(*mPersistentRoot, visit);
+    forEachActive(*mSceneRoot, visit);
+    return quiet;
 }
 
 }  // namespace rb

@@ -72,6 +72,22 @@ class Engine {
     void tick();
     // Runs whole frames until `seconds` of game time have passed.
     void runFor(double seconds);
+    // Runs `frames` frames (fewer if the game quits). Frames in which nothing
+    // can happen are only counted, so the clock and everything else end as
+    // if each frame had run.
+    void runFrames(uint64_t frames);
+    // How many of the coming frames change nothing unless input arrives:
+    // 0 when the next frame may (a tween or animation runs, particles live, a
+    // component acts, a call is due), otherwise the frames before the earliest
+    // delayed call or component's due moment, or kQuietUntilInput. A back end
+    // may sleep that long (or until input) and then run the frames that passed.
+    uint64_t quietFrames() const;
+    // The quiet frames before the frame whose clock first reaches `gameTime`
+    // (counted one frame early, clear of rounding); for components' quietFrames.
+    uint64_t quietFramesUntil(double gameTime) const;
+    // Whether runFrames skips quiet frames (on by default; off runs each one,
+    // for comparing the two).
+    void setSkipQuietFrames(bool skip) { mSkipQuietFrames = skip; }
 
     // Calls addressed by method name.
     void invoke(Component& target, std::string_view method, float delaySeconds);
@@ -133,6 +149,7 @@ class Engine {
     uint64_t mFrame = 0;
     bool mInFrame = false;
     bool mQuit = false;
+    bool mSkipQuietFrames = true;
     Random mRandom;
     Input mInput;
     Tweens mTweens;

@@ -33,6 +33,8 @@ class Input {
     void queueTap(Vec2 designPoint) { mQueuedTaps.push_back(designPoint); }
     void queueKey(Key key) { mQueuedKeys.insert(key); }
 
+    // Whether a tap or key waits for the next frame.
+    bool hasQueued() const { return !mQueuedTaps.empty() || !mQueuedKeys.empty(); }
     // True during the frame in which the key went down.
     bool keyDown(Key key) const { return mDown.count(key) > 0; }
 

@@ -99,6 +99,7 @@ class TweenAnimation : public Cloneable<TweenAnimation> {
     // Message sent to `target` when the animation has run its whole length.
     void setOnComplete(GameObject& target, std::string method);
     void update(float dt) override;
+    uint64_t quietFrames() const override { return mPlaying ? 0 : kQuietUntilInput; }
 
     static TweenAnimation* find(const GameObject& obj, std::string_view name);
 

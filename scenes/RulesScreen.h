@@ -16,6 +16,7 @@ class RulesScreen : public Cloneable<RulesScreen> {
     void onCloseRules();
     bool isShowing() const;
     void update(float dt) override;
+    uint64_t quietFrames() const override { return kQuietUntilInput; }  // keys only
     const HandlerTable& handlers() const override;
 
   private:

@@ -19,9 +19,20 @@ void HouseAdView::update(float) {
         mTip->text = card->tip;
     }
     if (mBanner != nullptr) {
-        mBanner->setActive(AdHelper::myInstance != nullptr &&
-                           AdHelper::myInstance->bannerOnScreen() != "none");
+        mBanner->setActive(bannerWanted());
     }
+}
+
+bool HouseAdView::bannerWanted() {
+    return AdHelper::myInstance != nullptr && AdHelper::myInstance->bannerOnScreen() != "none";
+}
+
+uint64_t HouseAdView::quietFrames() const {
+    const auto& card = houseCard();
+    const bool inStep = (mCard == nullptr || mCard->activeSelf() == card.has_value()) &&
+                        (mTip == nullptr || !card || mTip->text == card->tip) &&
+                        (mBanner == nullptr || mBanner->activeSelf() == bannerWanted());
+    return inStep ? kQuietUntilInput : 0;
 }
 
 void HouseAdView::onCloseAd() {

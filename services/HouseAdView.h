@@ -15,8 +15,13 @@ class HouseAdView : public Cloneable<HouseAdView> {
     GameObject* mBanner = nullptr;
 
     void update(float dt) override;
+    // Quiet while what it shows matches what the networks show.
+    uint64_t quietFrames() const override;
     void onCloseAd();
     const HandlerTable& handlers() const override;
+
+  private:
+    static bool bannerWanted();
 };
 
 }  // namespace rb

@@ -86,6 +86,14 @@ void setDefaultAdFill(AdFill fill) {
 
 namespace detail {
 
+uint64_t AdTimeline::quietFrames(const Engine& engine) const {
+    uint64_t quiet = kQuietUntilInput;
+    for (const Item& item : mItems) {
+        quiet = std::min(quiet, engine.quietFramesUntil(item.due));
+    }
+    return quiet;
+}
+
 void AdTimeline::at(double due, std::function<void()> fn) {
     mItems.push_back({due, mNextOrder++, std::move(fn)});
 }
@@ -277,6 +285,10 @@ void SimulatedPrimaryAdNetwork::update(float) {
     mTimeline.deliverDue(now());
 }
 
+uint64_t SimulatedPrimaryAdNetwork::quietFrames() const {
+    return mTimeline.quietFrames(engine());
+}
+
 int SimulatedPrimaryAdNetwork::loadsOf(Kind kind) const {
     return static_cast<int>(
         std::count_if(mLoads.begin(), mLoads.end(), [&](const auto& l) { return l.kind == kind; }));
@@ -454,6 +466,10 @@ void SimulatedSecondaryAdNetwork::hideBanner() {
 
 void SimulatedSecondaryAdNetwork::update(float) {
     mTimeline.deliverDue(now());
+}
+
+uint64_t SimulatedSecondaryAdNetwork::quietFrames() const {
+    return mTimeline.quietFrames(engine());
 }
 
 int SimulatedSecondaryAdNetwork::loadsOf(std::string_view placement) const {

@@ -44,6 +44,8 @@ class AdTimeline {
     void at(double due, std::function<void()> fn);
     void deliverDue(double now);
     size_t pending() const { return mItems.size(); }
+    // The engine's quiet frames before the earliest callback is due.
+    uint64_t quietFrames(const Engine& engine) const;
 
   private:
     struct Item {
@@ -91,6 +93,7 @@ class SimulatedPrimaryAdNetwork : public Cloneable<SimulatedPrimaryAdNetwork>,
     std::shared_ptr<RewardedUnit> makeRewarded(std::string unitId) override;
 
     void update(float dt) override;
+    uint64_t quietFrames() const override;
     // The card on screen goes with the network.
     void onDestroy() override;
 
@@ -163,6 +166,7 @@ class SimulatedSecondaryAdNetwork : public Cloneable<SimulatedSecondaryAdNetwork
     void hideBanner() override;
 
     void update(float dt) override;
+    uint64_t quietFrames() const override;
     // The card on screen goes with the network.
     void onDestroy() override;
 

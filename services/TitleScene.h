@@ -9,6 +9,7 @@ class TitleScene : public Cloneable<TitleScene> {
   public:
     void onPlay();
     void update(float dt) override;
+    uint64_t quietFrames() const override { return kQuietUntilInput; }  // keys only
     const HandlerTable& handlers() const override;
 
   private:

@@ -88,6 +88,7 @@ class GameScene : public NotCloneable<GameScene> {
     // Engine hooks.
     void start() override;
     void update(float dt) override;
+    uint64_t quietFrames() const override;
     const HandlerTable& handlers() const override;
 
     // Entry points for the scene's controls.

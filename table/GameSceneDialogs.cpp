@@ -20,6 +20,10 @@ void GameScene::update(float) {
     }
 }
 
+uint64_t GameScene::quietFrames() const {
+    return mHintOn ? 0 : kQuietUntilInput;
+}
+
 void GameScene::onBackPressed() {
     if (mIsShowingQuitDlg) {
         onQuitNO();

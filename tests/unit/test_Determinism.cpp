@@ -42,7 +42,9 @@ using reliability::writeBytes;
 // A fresh game in this process, as the binary sets one up, on preferences in memory.
 class Session {
   public:
-    explicit Session(uint64_t seed) : mEngine(seed), mRunner(mEngine, mOut) {
+    explicit Session(uint64_t seed, bool skipQuietFrames = true)
+        : mEngine(seed), mRunner(mEngine, mOut) {
+        mEngine.setSkipQuietFrames(skipQuietFrames);
         QueuedFaces::clear();
         PreferenceManager::bind(&mStore);
         mEngine.setAudio(&mSilence);
@@ -224,8 +226,8 @@ Recording record(uint64_t seed) {
     return r;
 }
 
-std::string replayInProcess(uint64_t seed, const std::string& script) {
-    Session session(seed);
+std::string replayInProcess(uint64_t seed, const std::string& script, bool skipQuietFrames = true) {
+    Session session(seed, skipQuietFrames);
     std::istringstream in(script);
     std::ostringstream err;
     EXPECT_EQ(session.runner().runStream(in, err), 0) << err.str();
@@ -253,6 +255,11 @@ TEST_P(Determinism, InProcessReplaysGiveTheRecordedStateByteForByte) {
     const Recording r = record(GetParam());
     EXPECT_EQ(replayInProcess(GetParam(), r.script), r.output);
     EXPECT_EQ(replayInProcess(GetParam(), r.script), r.output);
+}
+
+TEST_P(Determinism, SkippingQuietFramesGivesTheStateOfRunningEachFrame) {
+    const Recording r = record(GetParam());
+    EXPECT_EQ(replayInProcess(GetParam(), r.script, false), r.output);
 }
 
 TEST_P(Determinism, AnotherSeedPlaysAnotherGame) {

@@ -2,6 +2,8 @@
 // tweens, scene loads and hit testing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Widgets.h"
@@ -219,6 +221,104 @@ TEST(Engine, InstantiateCopiesChildrenAndComponents) {
     ASSERT_NE(copy.findChild("label"), nullptr);
     EXPECT_EQ(copy.findChild("label")->getComponent<Label>()->text, "x");
     EXPECT_NE(copy.id(), tmpl.id());
+}
+
+// A component without an update of its own that writes down the frame of each call.
+class Still : public Cloneable<Still> {
+  public:
+    std::vector<uint64_t> calledAt;
+    void ping() { calledAt.push_back(engine().frameCount()); }
+    const HandlerTable& handlers() const override {
+        static const HandlerTable table("Still", {handler("ping", &Still::ping)});
+        return table;
+    }
+};
+
+// Says itself how long nothing will change.
+class Waiting : public Cloneable<Waiting> {
+  public:
+    uint64_t quiet = 7;
+    void update(float) override {}
+    uint64_t quietFrames() const override { return quiet; }
+};
+
+TEST(Engine, QuietFramesSayWhenSomethingCanChangeNext) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&)> setUp;  // after the objects' start
+        uint64_t quiet;
+    };
+    auto still = [](Engine& e) -> Still& { return *e.find("s")->getComponent<Still>(); };
+    const std::vector<Case> cases = {
+        {"component without an update", [](Engine&) {}, kQuietUntilInput},
+        {"component with its own update",
+         [](Engine& e) { e.createObject("p").addComponent<Probe>(); }, 0},
+        {"component saying how long",
+         [](Engine& e) { e.createObject("w").addComponent<Waiting>(); }, 7},
+        {"disabled component",
+         [](Engine& e) { e.createObject("p").addComponent<Probe>().enabled = false; },
+         kQuietUntilInput},
+        {"component on an inactive object",
+         [](Engine& e) {
+             auto& o = e.createObject("p");
+             o.addComponent<Probe>();
+             o.setActive(false);
+         },
+         kQuietUntilInput},
+        {"running tween",
+         [](Engine& e) {
+             e.tweens().moveTo(e.createObject("o"), {1, 0, 0}, 1.f);
+         },
+         0},
+        {"queued tap",
+         [](Engine& e) {
+             e.input().queueTap({0, 0});
+         },
+         0},
+        {"queued key", [](Engine& e) { e.input().queueKey(Key::Space); }, 0},
+        // Due in frame 61 of a clock at frame 1; counted one frame early.
+        {"call in one second", [&](Engine& e) { e.invoke(still(e), "ping", 1.f); }, 58},
+        {"call in the next frame", [&](Engine& e) { e.invoke(still(e), "ping", 0.f); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        e.createObject("s").addComponent<Still>();
+        EXPECT_EQ(e.quietFrames(), 0u) << "a component that has not started yet";
+        e.tick();
+        // Components made now start in the next frame: run it for those that update.
+        c.setUp(e);
+        if (e.find("p") != nullptr || e.find("w") != nullptr) {
+            e.tick();
+        }
+        EXPECT_EQ(e.quietFrames(), c.quiet);
+    }
+}
+
+TEST(Engine, SkippedFramesLeaveCallsInTheirFrameAndTheClockAsIfEachRan) {
+    // The delays the game schedules, and some around a frame's edge.
+    for (float delay :
+         {0.f, 1 / 60.f, 0.2f, 0.35f, 0.5f, 0.8f, 1.f, 2.f, 4.f, 4.1f, 0.0166f, 0.0167f}) {
+        SCOPED_TRACE(delay);
+        std::vector<std::vector<uint64_t>> calls;
+        std::vector<uint64_t> frames;
+        for (bool skip : {false, true}) {
+            Engine e;
+            e.setSkipQuietFrames(skip);
+            auto& s = e.createObject("s").addComponent<Still>();
+            e.tick();
+            e.invoke(s, "ping", delay);
+            e.runFor(0.3);
+            e.invoke(s, "ping", delay);
+            e.runFrames(400);
+            calls.push_back(s.calledAt);
+            frames.push_back(e.frameCount());
+        }
+        EXPECT_EQ(calls[1], calls[0]);
+        EXPECT_EQ(calls[0].size(), 2u);
+        EXPECT_EQ(frames[1], frames[0]);
+        EXPECT_EQ(frames[0], 1u + 18u + 400u);
+    }
 }
 
 TEST(Random, SignedUnitCoversBothEndsAndRangeIsInclusive) {

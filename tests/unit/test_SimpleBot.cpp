@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "automation/Automation.h"
 #include "automation/SimpleBot.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -69,6 +70,50 @@ TEST(SimpleBot, SameSeedReplaysTheSameGame) {
     const BotGame b = play(77, 300);
     EXPECT_EQ(a.result.finalScore, b.result.finalScore);
     EXPECT_EQ(a.log, b.log);
+}
+
+// What a whole bot game leaves behind, for comparing two ways of running it.
+struct Outcome {
+    std::string state;
+    std::vector<std::string> log;
+    uint64_t frames = 0;
+    double time = 0;
+    std::vector<int> nextRandom;
+};
+
+Outcome playRunningEachFrame(uint64_t seed, bool skipQuietFrames) {
+    MemoryPreferenceStore store;
+    PreferenceManager::bind(&store);
+    LogCapture log;
+    Outcome out;
+    {
+        Engine engine(seed);
+        engine.setSkipQuietFrames(skipQuietFrames);
+        registerScenes(engine);
+        playSimpleBotGame(engine, seed % 2 == 0 ? 300 : 1000);
+        out.state = stateJson(engine);
+        out.frames = engine.frameCount();
+        out.time = engine.time();
+        for (int i = 0; i < 4; ++i) {
+            out.nextRandom.push_back(engine.random().range(0, 1 << 30));
+        }
+    }
+    out.log = log.lines();
+    PreferenceManager::bind(nullptr);
+    return out;
+}
+
+TEST(SimpleBot, SkippingQuietFramesPlaysEveryGameAsRunningEachFrameDoes) {
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Outcome each = playRunningEachFrame(seed, false);
+        const Outcome skipped = playRunningEachFrame(seed, true);
+        EXPECT_EQ(skipped.state, each.state);
+        EXPECT_EQ(skipped.log, each.log);
+        EXPECT_EQ(skipped.frames, each.frames);
+        EXPECT_EQ(skipped.time, each.time);
+        EXPECT_EQ(skipped.nextRandom, each.nextRandom);
+    }
 }
 
 }  // namespace
