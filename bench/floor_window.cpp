@@ -23,11 +23,10 @@ int main(int argc, char** argv) {
     IMG_Init(IMG_INIT_PNG);
     SDL_Window* window = SDL_CreateWindow("Floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           width, height, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* renderer = window != nullptr
-                                 ? SDL_CreateRenderer(window, -1,
-                                                      SDL_RENDERER_ACCELERATED |
-                                                          SDL_RENDERER_PRESENTVSYNC)
-                                 : nullptr;
+    SDL_Renderer* renderer =
+        window != nullptr
+            ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)
+            : nullptr;
     if (renderer == nullptr && window != nullptr) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
