@@ -54,6 +54,9 @@ struct ScreenInfo {
     int widthPixels = 720;
     int heightPixels = 1280;
     float dpi = 320;
+    // A keyboard plays the game here (the desktop window's keys), so the
+    // title shows their legend.
+    bool keyboard = false;
 };
 
 }  // namespace rb

@@ -111,10 +111,17 @@ void buildGameScene(Engine& engine) {
         &label(root, "GameScore", "0", {-200, 565}, 260, 56, 52, 30, kInk, TextAlign::Left);
     game.mHintBtn = &button(root, "HintButton", "Ui/Button", "HINT", {40, 590}, 130, 64, 30,
                             controllerObj, "onHintTap");
-    game.mHintGoalBtn = &button(root, "HintGoalButton", "Ui/Button", "AVG", {172, 590}, 120, 64, 30,
-                                controllerObj, "onHintGoalTap");
+    // Farkles in a row, beside the score, so the third-farkle penalty is
+    // never a surprise.
+    game.mStreakLabel =
+        &label(root, "FarkleStreak", "", {-110, 572}, 170, 56, 18, 30, kGold, TextAlign::Left);
+    // The goal control says in words what the hint aims for, on two lines.
+    game.mHintGoalBtn = &button(root, "HintGoalButton", "Ui/Button", "aiming for\nbest average",
+                                {184, 590}, 142, 64, 30, controllerObj, "onHintGoalTap");
+    game.mHintGoalBtn->findChild("caption")->getComponent<Label>()->fontSize = 18;
     game.mHintGoalBtn->setActive(false);
-    game.mHintLabel = &label(root, "HintLabel", "", {0, 8}, 700, 36, 24, 30, kInk);
+    // Two lines between the grid and the board: what to do and the risk, then why.
+    game.mHintLabel = &label(root, "HintLabel", "", {0, 28}, 700, 62, 21, 30, kInk);
     game.mSoundBtn = &button(root, "SoundButton", "Ui/Sound_Off", "", {300, 585}, 84, 84, 30,
                              controllerObj, "onToggleSound");
 
@@ -186,7 +193,24 @@ void buildGameScene(Engine& engine) {
         o.setLocalPosition({start.position.x + 10 * wobble,
                             start.position.y + 14 * std::fabs(std::sin(t * 3 * kPi)) * (1 - t), 0});
     };
+    // A small shake for a tap the cup does not take.
+    auto& refused = cup.addComponent<TweenAnimation>();
+    refused.name = "refuseShake";
+    refused.duration = 0.3f;
+    refused.motion = [](GameObject& o, const TweenAnimation::Pose& start, float t) {
+        o.setLocalPosition(
+            {start.position.x + 6 * std::sin(t * 4 * kPi) * (1 - t), start.position.y, 0});
+    };
     game.mCup = &cup;
+    // Under the cup: takes the taps the cup does not, for the refusal's sign.
+    GameObject& refusal = root.createChild("CupRefusal");
+    refusal.setLocalPosition({-180, -540, 0});
+    auto& refusalArea = refusal.addComponent<Collider>();
+    refusalArea.width = refusalArea.height = 170;
+    auto& refusalTap = refusal.addComponent<TapMessage>();
+    refusalTap.setMethod("onRefusedCupTap");
+    refusalTap.setTarget(controllerObj);
+    game.mPromptLabel = &label(root, "CupPrompt", "", {130, -462}, 420, 30, 24, 30, kGold);
 
     game.mCollectBtn = &button(root, "CollectButton", "Ui/Button", "BANK", {180, -540}, 260, 104,
                                30, controllerObj, "onCollectPoints");
@@ -210,9 +234,11 @@ void buildGameScene(Engine& engine) {
     GameObject& quit = kit::dialog(root, "QuitDlg", 580, 400, 110);
     label(quit, "title", "Leave this game?", {0, 120}, 520, 60, 44, 112, kGold);
     label(quit, "message", "Your points so far will be lost.", {0, 30}, 520, 60, 28, 112, kInk);
-    button(quit, "QuitYesButton", "Ui/Button", "YES", {-130, -110}, 200, 90, 112, controllerObj,
-           "onQuitYES");
-    button(quit, "QuitNoButton", "Ui/Button", "NO", {130, -110}, 200, 90, 112, controllerObj,
+    // Staying is the default: NO is the larger, bright button, YES a quieter one.
+    GameObject& yes = button(quit, "QuitYesButton", "Ui/Button", "YES", {-130, -110}, 190, 80, 112,
+                             controllerObj, "onQuitYES");
+    yes.getComponent<Sprite>()->color = {0.62f, 0.6f, 0.56f, 1};
+    button(quit, "QuitNoButton", "Ui/Button", "NO", {130, -110}, 230, 100, 112, controllerObj,
            "onQuitNO");
     quit.setActive(false);
     game.mQuitDlg = &quit;

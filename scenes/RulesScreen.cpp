@@ -33,6 +33,19 @@ constexpr std::pair<const char*, const char*> kPoints[] = {
     {"Straight 1 to 6", "1000"},
 };
 
+// The keys of keyboard play, in the order of the legend.
+constexpr std::pair<const char*, const char*> kKeys[] = {
+    {"Space", "throw"},
+    {"B", "bank"},
+    {"1 - 6", "set a die aside"},
+    {"Backspace", "give one back"},
+    {"A", "hint"},
+    {"G", "hint goal"},
+    {"S", "sound"},
+    {"H", "how to play"},
+    {"Esc", "back"},
+};
+
 }  // namespace
 
 const HandlerTable& RulesScreen::handlers() const {
@@ -71,6 +84,9 @@ void RulesScreen::onCloseRules() {
 }
 
 void RulesScreen::update(float) {
+    if (GameObject* keys = engine().object(mKeyHints)) {
+        keys->setActive(engine().screen().keyboard);
+    }
     if (isShowing() && engine().input().keyDown(Key::Escape)) {
         onCloseRules();
     }
@@ -82,13 +98,21 @@ void addRulesScreen(GameObject& root) {
 
     kit::button(root, "RulesButton", "Ui/Button", "HOW TO PLAY", {0, -290}, 330, 84, 20,
                 controllerObj, "onShowRules");
-    kit::label(
-        root, "KeyHints",
-        "Keys: Space throw  \xC2\xB7  1-6 set a die aside  \xC2\xB7  B bank\n"
-        "Backspace or Shift+1-6 give a die back\n"
-        "A hint  \xC2\xB7  G hint goal  \xC2\xB7  S sound  \xC2\xB7  H how to play  \xC2\xB7  "
-        "Esc back",
-        {0, -450}, 660, 100, 24, 10, {kInk.r, kInk.g, kInk.b, 0.8f});
+    // Two columns of key and action pairs, one pair per cell, so no line wraps.
+    GameObject& keys = root.createChild("KeyHints");
+    keys.setLocalPosition({0, -410, 0});
+    const ColorF keyInk{kGold.r, kGold.g, kGold.b, 0.9f};
+    const ColorF actionInk{kInk.r, kInk.g, kInk.b, 0.85f};
+    for (size_t i = 0; i < std::size(kKeys); ++i) {
+        const float x = i % 2 == 0 ? -330.f : 10.f;
+        const float y = -34.f * static_cast<float>(i / 2);
+        kit::label(keys, "key", kKeys[i].first, {x + 60, y}, 120, 32, 22, 10, keyInk,
+                   TextAlign::Right);
+        kit::label(keys, "action", kKeys[i].second, {x + 230, y}, 200, 32, 22, 10, actionInk,
+                   TextAlign::Left);
+    }
+    keys.setActive(false);
+    rules.mKeyHints = keys.id();
 
     GameObject& screen = kit::dialog(root, "RulesScreen", 680, 1160, kDepth);
     kit::label(screen, "title", "How to play", {0, 500}, 600, 70, 54, kDepth + 2, kGold);

@@ -1,6 +1,6 @@
 #pragma once
 // "How to play" on the title scene: a button that opens a screen with the
-// rules and the points of each combination, a line with the keys of keyboard
+// rules and the points of each combination, a table of the keys of keyboard
 // play, and the controller that shows and closes the screen. While the screen
 // is open the back key closes it instead of ending the app.
 #include "engine/Component.h"
@@ -11,6 +11,7 @@ namespace rb {
 class RulesScreen : public Cloneable<RulesScreen> {
   public:
     ObjectId mScreen = 0;
+    ObjectId mKeyHints = 0;  // the key legend, shown only where keys play
 
     void onShowRules();
     void onCloseRules();
@@ -23,7 +24,8 @@ class RulesScreen : public Cloneable<RulesScreen> {
     void setTitleControls(bool enabled);
 };
 
-// Adds the rules button ("RulesButton"), the key hints ("KeyHints") and the
+// Adds the rules button ("RulesButton"), the key legend ("KeyHints", a table
+// of keys and what they do, shown where a keyboard plays) and the
 // hidden rules screen ("RulesScreen", closed by "RulesCloseButton") under
 // `root` of the title scene.
 void addRulesScreen(GameObject& root);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -49,6 +50,26 @@ class QueuedFaces {
 };
 class AdHelper;
 
+// Why the player may not do something now; None means the player may. The
+// table answers "may the player act now?" in one place (canThrow, canBank,
+// canPick) and the cup, the hint, keyboard play and automation all ask it.
+enum class Refusal {
+    None,
+    GameOver,          // the tenth round is banked
+    Dialog,            // the quit, pop-up or end dialog is up
+    ThrowUnderWay,     // between the cup tap and the dice landing
+    DiceMoving,        // a set-aside die is still flying into the grid
+    BankPending,       // a farkle or the six-dice bonus banks on its own
+    NoThrowYet,        // no dice thrown in this round yet
+    NothingSetAside,   // no scoring die set aside from this throw
+    DiceDontCount,     // the current row holds a die that does not count
+    BelowBankMinimum,  // the round total is under the bank minimum
+};
+// A stable name for automation ("none", "gameOver", ...).
+std::string_view refusalName(Refusal r);
+// One short line telling the player what to do instead ("" for None).
+std::string_view refusalPrompt(Refusal r);
+
 // Nothing reads it; a game keeps one from scene start.
 class Score {};
 
@@ -68,6 +89,8 @@ class GameScene : public NotCloneable<GameScene> {
     GameObject* mPopUpDlg = nullptr;
     GameObject* mGameEndDlg = nullptr;
     GameObject* mSoundBtn = nullptr;
+    Label* mPromptLabel = nullptr;  // the refused tap's prompt under the tray
+    Label* mStreakLabel = nullptr;  // farkles in a row, beside the score
     LayoutGrid* mFarkleGrid = nullptr;
     LayoutGrid* mPointsGrid = nullptr;
     Color32 mDiceEnabledColor{255, 255, 255, 255};
@@ -113,6 +136,25 @@ class GameScene : public NotCloneable<GameScene> {
     // The hint for the dice in play now, or nothing (hint off, or no choice
     // to make at this moment).
     std::optional<HintView> currentHint() const;
+    // The hint in plain words: what to do and the risk, then why ("" while
+    // there is no hint).
+    std::string hintText() const;
+    // What the goal control says the hint aims for ("aiming for" and the goal).
+    std::string hintGoalCaption() const;
+
+    // May the player throw from the cup, bank, or set dice aside and give
+    // them back now? Each answer carries the reason when not.
+    Refusal canThrow() const;
+    Refusal canBank() const;
+    Refusal canPick() const;
+    // The one-line prompt under the tray after a refused tap on the cup.
+    const std::string& prompt() const;
+    // A tap on the cup while it takes no taps: a small shake and the prompt
+    // for the reason, when there is something the player can do about it.
+    void onRefusedCupTap();
+    // The landing spot of a die thrown in this throw (on the board or set
+    // aside from it), or nothing.
+    const GameObject* boardSpotOf(const GameObject& die) const;
 
     // Read-only views for automation, the hint and tests.
     bool hasStarted() const { return mFarkle != nullptr; }
@@ -196,6 +238,12 @@ class GameScene : public NotCloneable<GameScene> {
     // Hint.
     void refreshHint();
 
+    // Feedback.
+    Refusal sharedRefusal() const;
+    void setCupTappable(bool tappable);
+    void updateStreak();
+    void onPromptTimeout();
+
     // Small scene helpers.
     static void setShown(GameObject* obj, bool shown);
     static void setTappable(GameObject* obj, bool tappable);
@@ -231,6 +279,9 @@ class GameScene : public NotCloneable<GameScene> {
     // Likewise the bonus text's scheduled hide, which would clear the text of
     // a later bonus early.
     int mStaleInfoHides = 0;
+
+    // Prompts shown whose timed hide is still to come; the last one clears it.
+    int mPromptHides = 0;
 
     bool mHintOn = false;
     int mHintGoal = 0;  // index into the advisor's goals

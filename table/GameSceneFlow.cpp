@@ -45,6 +45,8 @@ const HandlerTable& GameScene::handlers() const {
                          handler("onToggleSound", &GameScene::onToggleSound),
                          handler("onHintTap", &GameScene::onHintTap),
                          handler("onHintGoalTap", &GameScene::onHintGoalTap),
+                         handler("onRefusedCupTap", &GameScene::onRefusedCupTap),
+                         handler("hidePrompt", &GameScene::onPromptTimeout),
                      });
     return table;
 }
@@ -64,34 +66,37 @@ void GameScene::start() {
 }
 
 void GameScene::onCupTap() {
-    // No throw starts while a die flies into the grid, while a throw or a
-    // scheduled bank is under way, or once the game is over.
-    if (!mDiceInFlight.empty() || mThrowInProgress || mBankPending || mRound >= 10) {
+    const Refusal why = canThrow();
+    if (why == Refusal::DiceDontCount) {
+        ShowPopUpDlg();
+        setCupTappable(false);
         return;
     }
-    if (canThrowDiceAgain()) {
-        if (mIsContinueRound) {
-            onContinueSubRound();
-            showNewRound(false);
-        }
-        if (mFarkleRowIndex >= 1) {
-            disableRowDices();
-        }
-        for (GameObject* die : mDiceOnBoard) {
-            die->setActive(false);
-        }
-        mFarkleGridIndex = (mStartIndex - mFarkleRowIndex) * 6;
-        if (auto* shake = TweenAnimation::find(*mCup, "shakeEvent")) {
-            shake->stop();
-            shake->setOnComplete(gameObject(), "onCupShakeComplete");
-            shake->play();
-        }
-        mThrowInProgress = true;
-        playSfx(2);
-    } else {
-        ShowPopUpDlg();
+    if (why != Refusal::None) {
+        return;
     }
-    setTappable(mCup, false);
+    if (mIsContinueRound) {
+        onContinueSubRound();
+        showNewRound(false);
+    }
+    if (mFarkleRowIndex >= 1) {
+        disableRowDices();
+    }
+    for (GameObject* die : mDiceOnBoard) {
+        die->setActive(false);
+    }
+    mFarkleGridIndex = (mStartIndex - mFarkleRowIndex) * 6;
+    if (auto* refused = TweenAnimation::find(*mCup, "refuseShake")) {
+        refused->stop();  // back to its resting pose before the throw's shake starts
+    }
+    if (auto* shake = TweenAnimation::find(*mCup, "shakeEvent")) {
+        shake->stop();
+        shake->setOnComplete(gameObject(), "onCupShakeComplete");
+        shake->play();
+    }
+    mThrowInProgress = true;
+    playSfx(2);
+    setCupTappable(false);
 }
 
 bool GameScene::canThrowDiceAgain() const {
@@ -117,7 +122,7 @@ void GameScene::showNewRound(bool val) {
     if (val) {
         mInfoMsg->text = "New Round! Roll Again";
         mIsContinueRound = true;
-        setTappable(mCup, true);
+        setCupTappable(true);
     } else {
         mInfoMsg->text.clear();
         mIsContinueRound = false;
@@ -151,6 +156,7 @@ void GameScene::moveDice() {
     if (mDiceOnBoard.size() == 6) {
         mRowScores.push_back(500);
         mFarkleCount = 0;
+        updateStreak();
         updateScore();
         mInfoMsg->text = "No scoring dice!!";
         engine().invoke(*this, "hideInfoText", 2.f);
@@ -158,6 +164,7 @@ void GameScene::moveDice() {
     } else {
         playSfx(5);
         mFarkleCount += 1;
+        updateStreak();
         setShown(mCollectBtn, false);
         engine().invoke(*this, "enableFarkle", 0.8f);
         mRowScores.clear();
@@ -183,13 +190,7 @@ void GameScene::enableFarkle() {
 }
 
 void GameScene::onCollectPoints() {
-    // The collect button banks only while it is shown, and not while a die is
-    // on its way into the grid or a throw is under way (those dice would be
-    // lost by the reset).
-    if (mCollectBtn != nullptr && !mCollectBtn->activeSelf()) {
-        return;
-    }
-    if (!mDiceInFlight.empty() || mThrowInProgress) {
+    if (canBank() != Refusal::None) {
         return;
     }
     if (mBankPending) {
@@ -236,6 +237,7 @@ void GameScene::bank() {
         sum = -500;
         mFarkleCount = 0;
     }
+    updateStreak();
     mGameScore += sum;
     mGameScoreLabel->text = std::to_string(mGameScore);
     mRound += 1;
@@ -252,7 +254,7 @@ void GameScene::bank() {
     }
     mDiceOnBoard.clear();
     mFarkle->reset();
-    setTappable(mCup, true);
+    setCupTappable(true);
     createDice(6);
     selectPointsRow(mRound);
     setShown(mCollectBtn, false);

@@ -1,6 +1,8 @@
 // The hint: what the strategy advisor would do with the dice in play, for the
-// policy the player picked, shown by glowing the dice to set aside and a line
-// of figures under the grid.
+// policy the player picked, shown by glowing the dice to set aside and two
+// lines in plain words under the grid: what to do and the risk, then why.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <string>
@@ -38,16 +40,55 @@ std::string percent(double p) {
     return buf;
 }
 
-std::string figure(advisor::Goal goal, double v) {
-    if (goal != advisor::Goal::BestAverage) {
-        return percent(v);
+// What each goal aims for, in the order of the advisor's goals.
+constexpr const char* kGoalWords[] = {"best average", "more than 3000", "more than 6000",
+                                      "10000 or more"};
+
+// "1 throw in 3 farkles": the chance of a farkle as plain odds.
+std::string farkleOdds(double p) {
+    if (p <= 0.0005) {
+        return "no farkle possible";
     }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-    return buf;
+    if (p <= 0.5) {
+        return "1 throw in " + std::to_string(std::lround(1 / p)) + " farkles";
+    }
+    return std::to_string(std::lround(p * 10)) + " throws in 10 farkle";
 }
 
-constexpr const char* kGoalCaptions[] = {"AVG", ">3000", ">6000", "10000+"};
+// Why the move is best: how much more throwing on is worth than banking now
+// (or the other way round), in points or in chances of the goal.
+std::string reason(advisor::Goal goal, const HintView& view) {
+    if (!view.throwValue || !view.bankValue) {
+        return "";
+    }
+    const double diff = *view.throwValue - *view.bankValue;
+    const bool throwing = diff >= 0;
+    const std::string better = throwing ? "throwing on" : "banking now";
+    const std::string worse = throwing ? "banking now" : "throwing on";
+    if (goal == advisor::Goal::BestAverage) {
+        const long points = std::lround(std::fabs(diff));
+        if (points == 0) {
+            return "throwing on and banking now are worth the same";
+        }
+        return better + " is worth about " + std::to_string(points) + " more points than " + worse;
+    }
+    return better + " reaches the goal " + percent(std::max(*view.throwValue, *view.bankValue)) +
+           " of the time, " + worse + " " + percent(std::min(*view.throwValue, *view.bankValue));
+}
+
+std::string hintWords(advisor::Goal goal, const HintView& view) {
+    std::string what;
+    if (view.move == "bankEarlier") {
+        what = "Bank now";
+    } else if (view.move == "bank") {
+        what = "Set the glowing dice aside and bank";
+    } else {
+        what = "Keep the glowing dice and throw " + std::to_string(view.diceLeft) + " \xC2\xB7 " +
+               farkleOdds(view.farkleChance);
+    }
+    const std::string why = reason(goal, view);
+    return why.empty() ? what : what + "\n" + why;
+}
 
 }  // namespace
 
@@ -64,8 +105,7 @@ void GameScene::onHintGoalTap() {
 std::optional<HintView> GameScene::currentHint() const {
     // A choice is open while the dice of a throw are on the table and
     // nothing is moving or pending.
-    if (!mHintOn || mFarkle == nullptr || mFarkleRowIndex < 1 || mRound >= 10 || mThrowInProgress ||
-        mBankPending || !mDiceInFlight.empty() || mIsShowingEndDlg) {
+    if (!mHintOn || mFarkle == nullptr || canPick() != Refusal::None) {
         return std::nullopt;
     }
     const DiceList* row = currentRow();
@@ -116,12 +156,21 @@ std::optional<HintView> GameScene::currentHint() const {
     return view;
 }
 
+std::string GameScene::hintGoalCaption() const {
+    return std::string("aiming for\n") + kGoalWords[mHintGoal];
+}
+
+std::string GameScene::hintText() const {
+    const auto view = currentHint();
+    return view ? hintWords(advisor::kGoals[static_cast<size_t>(mHintGoal)], *view) : "";
+}
+
 void GameScene::refreshHint() {
     if (mHintGoalBtn != nullptr) {
         setShown(mHintGoalBtn, mHintOn);
         if (GameObject* caption = mHintGoalBtn->findChild("caption")) {
             if (auto* label = caption->getComponent<Label>()) {
-                label->text = kGoalCaptions[mHintGoal];
+                label->text = hintGoalCaption();
             }
         }
     }
@@ -157,25 +206,10 @@ void GameScene::refreshHint() {
         }
     }
     enableDiceGlows(marked, true);
-    if (mHintLabel == nullptr) {
-        return;
+    // The table's own message (a new round, the bonus) has the line to itself.
+    if (mHintLabel != nullptr && (mInfoMsg == nullptr || mInfoMsg->text.empty())) {
+        mHintLabel->text = hintWords(advisor::kGoals[static_cast<size_t>(mHintGoal)], *view);
     }
-    const advisor::Goal goal = advisor::kGoals[static_cast<size_t>(mHintGoal)];
-    std::string text;
-    if (view->move == "bankEarlier") {
-        text = "Bank now";
-    } else {
-        text = view->move == "bank" ? "Set the glowing dice aside and bank"
-                                    : "Glowing dice, then throw " + std::to_string(view->diceLeft) +
-                                          " · farkle " + percent(view->farkleChance);
-        if (view->move == "throw" && view->throwValue) {
-            text += " · throw " + figure(goal, *view->throwValue);
-        }
-    }
-    if (view->bankValue) {
-        text += (view->move == "throw" ? " vs bank " : " · bank ") + figure(goal, *view->bankValue);
-    }
-    mHintLabel->text = text;
 }
 
 }  // namespace rb

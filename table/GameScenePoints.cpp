@@ -25,7 +25,7 @@ DiceList* GameScene::currentRow() const {
 
 void GameScene::updateRowSum() {
     const int points = mFarkle->getRowPoints(mFarkleRowIndex);
-    setTappable(mCup, points > 0);
+    setCupTappable(points > 0);
     updateRowSum(points);
 }
 

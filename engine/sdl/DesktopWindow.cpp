@@ -181,6 +181,7 @@ void DesktopWindow::updateSize(Engine& engine) {
     SDL_GetRendererOutputSize(mRenderer.get(), &w, &h);
     mDraw->setOutputSize(w, h);
     ScreenInfo& screen = engine.screen();
+    screen.keyboard = true;
     screen.widthPixels = w;
     screen.heightPixels = h;
     float dpi = 0;
@@ -266,12 +267,15 @@ void DesktopWindow::handle(Engine& engine, const SDL_Event& e) {
 void DesktopWindow::drawKeyHints(Engine& engine) {
     const auto dice = boardDiceInKeyOrder(engine);
     for (size_t i = 0; i < dice.size() && i < 6; ++i) {
-        const GameObject& die = *dice[i];
-        const Collider* c = die.getComponent<Collider>();
-        if (c == nullptr || !c->enabled || engine.tweens().isTweening(die.id())) {
+        const GameObject* die = dice[i];
+        if (die == nullptr || engine.tweens().isTweening(die->id())) {
             continue;
         }
-        const Vec3 p = die.worldPosition();
+        // Only where a tap would reach the die: no badge under a dialog.
+        const Vec3 p = die->worldPosition();
+        if (engine.hitTest({p.x, p.y}) != die) {
+            continue;
+        }
         const DrawRect badge{{p.x, p.y - 46}, 30, 30, 0};
         mDraw->drawSprite("Ui/Key_Hint", badge, {1, 1, 1, 1});
         mDraw->drawText(std::to_string(i + 1), badge, 20, TextAlign::Center, {1.f, 0.9f, 0.55f, 1});

@@ -31,32 +31,38 @@ const GameScene* gameOf(const Engine& engine) {
     return game != nullptr && game->hasStarted() ? game : nullptr;
 }
 
-Vec2 restingPlace(Engine& engine, const GameObject& die) {
-    const Vec3 p = engine.tweens().destination(die.id()).value_or(die.worldPosition());
-    return {p.x, p.y};
-}
-
 }  // namespace
 
 std::vector<const GameObject*> boardDiceInKeyOrder(Engine& engine) {
     const GameScene* game = gameOf(engine);
-    if (game == nullptr) {
+    if (game == nullptr || game->canPick() != Refusal::None) {
         return {};
     }
+    // Every die of this throw keeps the number of its landing spot, whether
+    // it is on the board or set aside, so numbers never move during a throw.
     struct Placed {
         const GameObject* die;
         Vec2 at;
+        bool onBoard;
     };
     std::vector<Placed> dice;
+    auto add = [&](const GameObject* die, bool onBoard) {
+        if (const GameObject* spot = game->boardSpotOf(*die)) {
+            const Vec3 p = spot->worldPosition();
+            dice.push_back({die, {p.x, p.y}, onBoard});
+        }
+    };
     for (const GameObject* die : game->diceOnBoard()) {
-        if (die->activeInHierarchy()) {
-            dice.push_back({die, restingPlace(engine, *die)});
+        add(die, true);
+    }
+    if (const DiceList* row = game->farkleGrid().getRow(game->farkleRowIndex())) {
+        for (const GameObject* die : *row) {
+            add(die, false);
         }
     }
     // Top first; within a row (similar heights) left to right.
     std::sort(dice.begin(), dice.end(),
               [](const Placed& a, const Placed& b) { return a.at.y > b.at.y; });
-    std::vector<const GameObject*> out;
     size_t rowStart = 0;
     for (size_t i = 0; i <= dice.size(); ++i) {
         if (i == dice.size() || dice[i].at.y < dice[rowStart].at.y - kRowTolerance) {
@@ -66,8 +72,9 @@ std::vector<const GameObject*> boardDiceInKeyOrder(Engine& engine) {
             rowStart = i;
         }
     }
+    std::vector<const GameObject*> out;
     for (const Placed& p : dice) {
-        out.push_back(p.die);
+        out.push_back(p.onBoard ? p.die : nullptr);
     }
     return out;
 }
@@ -87,10 +94,11 @@ KeyOutcome resolveKey(Engine& engine, PlayKey key) {
     }
     // Dialogs, topmost first.
     if (const GameObject* yes = shown(engine, "QuitYesButton")) {
-        if (cmd == C::Yes || cmd == C::Confirm) {
+        if (cmd == C::Yes) {
             return tapOn(yes);
         }
-        if (cmd == C::No) {
+        // Staying is the default answer.
+        if (cmd == C::No || cmd == C::Confirm) {
             return tapOn(shown(engine, "QuitNoButton"));
         }
         return {};
@@ -119,7 +127,8 @@ KeyOutcome resolveKey(Engine& engine, PlayKey key) {
             return tapOn(shown(engine, "Cup"));
         case C::Confirm:
         case C::Bank:
-            return tapOn(shown(engine, "CollectButton"));
+            return game->canBank() == Refusal::None ? tapOn(shown(engine, "CollectButton"))
+                                                    : KeyOutcome{};
         case C::Sound:
             return tapOn(shown(engine, "SoundButton"));
         case C::Hint:
@@ -131,10 +140,13 @@ KeyOutcome resolveKey(Engine& engine, PlayKey key) {
             if (key.index < 0 || static_cast<size_t>(key.index) >= dice.size()) {
                 return {};
             }
-            return tapOn(dice[static_cast<size_t>(key.index)]);
+            return tapOn(dice[static_cast<size_t>(key.index)]);  // nothing for a set-aside die
         }
         case C::TakeBack:
         case C::TakeBackLast: {
+            if (game->canPick() != Refusal::None) {
+                return {};
+            }
             const DiceList* row = game->farkleGrid().getRow(game->farkleRowIndex());
             if (row == nullptr || row->empty()) {
                 return {};

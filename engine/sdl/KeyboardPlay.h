@@ -3,8 +3,9 @@
 // tap at the centre of the control it stands for (so it goes through the same
 // hit testing, modal dialogs and guards as a tap), or the back key. Which
 // control a key means depends on what is on screen: Space throws in the game
-// and confirms a dialog, 1 to 6 pick the dice on the board in reading order
-// (top row first, left to right), and so on. Includes no SDL.
+// and confirms a dialog, 1 to 6 pick the dice of a throw by their landing
+// spots in reading order (top row first, left to right), a number staying
+// with its die for the whole throw, and so on. Includes no SDL.
 #include <string_view>
 #include <vector>
 
@@ -49,7 +50,8 @@ KeyOutcome resolveKey(Engine& engine, PlayKey key);
 // Resolves the key and queues the tap or the back key for the next frame.
 // False when the key means nothing at the moment.
 bool pressKey(Engine& engine, PlayKey key);
-// The dice on the board that keys 1 to 6 pick, in that order.
+// The dice of this throw that keys 1 to 6 pick, in that order; an entry is
+// null while its die is set aside. Empty while no die may be picked.
 std::vector<const GameObject*> boardDiceInKeyOrder(Engine& engine);
 
 // One line per key, for --help.
@@ -61,9 +63,10 @@ constexpr std::string_view kKeyHelp =
     "  Backspace            give back the last die of the current row\n"
     "  S                    sound on or off\n"
     "  A                    hint: the advisor's best choice, on or off\n"
-    "  G                    the goal the hint aims for (average, >3000, >6000, 10000+)\n"
+    "  G                    the goal the hint aims for (best average, more than 3000,\n"
+    "                       more than 6000, 10000 or more)\n"
     "  H                    how to play (title screen)\n"
-    "  Y / N                answer the quit question\n"
+    "  Y / N                answer the quit question (Enter: no, stay)\n"
     "  Escape               back: leave the game (asks first), quit from the title\n";
 
 }  // namespace rb::sdl

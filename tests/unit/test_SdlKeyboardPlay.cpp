@@ -74,7 +74,54 @@ TEST_F(KeyboardPlay, NumberKeysPickTheBoardDiceInReadingOrder) {
     EXPECT_EQ((*row)[0], third);
     EXPECT_EQ(diceOf(*(*row)[0]).mValue, face);
     EXPECT_EQ(game()->diceOnBoard().size(), 5u);
-    EXPECT_FALSE(press(PlayCommand::Die, 5)) << "there is no sixth die on the board now";
+}
+
+// A plan like "3, then 6" must pick the dice that wore those numbers when the
+// dice landed: numbers stay with their dice for the whole throw.
+TEST_F(KeyboardPlay, DieNumbersDoNotMoveAfterAPickOrAGiveBack) {
+    press(PlayCommand::Primary);
+    run("throw 1 5 5 1 5 1");
+    EXPECT_TRUE(press(PlayCommand::Primary));
+    wait(1.2);
+    const auto landed = sdl::boardDiceInKeyOrder(engine());
+    ASSERT_EQ(landed.size(), 6u);
+    EXPECT_TRUE(press(PlayCommand::Die, 2));
+    wait(0.5);
+    auto now = sdl::boardDiceInKeyOrder(engine());
+    ASSERT_EQ(now.size(), 6u);
+    EXPECT_EQ(now[2], nullptr) << "a set-aside die keeps its number, unused";
+    for (size_t i : {0u, 1u, 3u, 4u, 5u}) {
+        EXPECT_EQ(now[i], landed[i]) << "die " << i + 1 << " moved";
+    }
+    EXPECT_FALSE(press(PlayCommand::Die, 2)) << "key 3 names the die now in the row";
+    EXPECT_TRUE(press(PlayCommand::Die, 5));
+    wait(0.5);
+    const DiceList* row = game()->farkleGrid().getRow(1);
+    ASSERT_EQ(row->size(), 2u);
+    EXPECT_NE(std::find(row->begin(), row->end(), landed[5]), row->end())
+        << "key 6 picks the sixth die of the landing";
+    // Given back, a die takes its number again.
+    EXPECT_TRUE(press(PlayCommand::TakeBackLast));
+    wait(0.5);
+    now = sdl::boardDiceInKeyOrder(engine());
+    ASSERT_EQ(row->size(), 1u);
+    const size_t back = std::find(row->begin(), row->end(), landed[2]) != row->end() ? 5 : 2;
+    EXPECT_EQ(now[back], landed[back]);
+}
+
+TEST_F(KeyboardPlay, NoDieKeysAndNoBadgesUnderTheQuitDialog) {
+    press(PlayCommand::Primary);
+    run("throw 1 5 5 1 5 1");
+    press(PlayCommand::Primary);
+    wait(1.2);
+    ASSERT_EQ(sdl::boardDiceInKeyOrder(engine()).size(), 6u);
+    press(PlayCommand::Back);
+    ASSERT_TRUE(shown("QuitDlg"));
+    EXPECT_TRUE(sdl::boardDiceInKeyOrder(engine()).empty());
+    EXPECT_FALSE(press(PlayCommand::Die, 0));
+    EXPECT_TRUE(press(PlayCommand::Confirm)) << "Enter answers the default, staying";
+    EXPECT_FALSE(shown("QuitDlg"));
+    EXPECT_EQ(sceneName(), kGameSceneName);
 }
 
 TEST_F(KeyboardPlay, BackspaceAndShiftNumbersGiveDiceBack) {
@@ -150,6 +197,33 @@ TEST_F(KeyboardPlay, PopUpAndEndDialogTakeSpace) {
     EXPECT_TRUE(shown("PopUpDlg"));
     EXPECT_TRUE(press(PlayCommand::Primary));
     EXPECT_FALSE(shown("PopUpDlg"));
+}
+
+// The title's key legend: only where keys play, and a table whose cells
+// neither overlap nor leave the screen (so nothing has to wrap).
+TEST_F(KeyboardPlay, KeyLegendOnlyWhereKeysPlayAndLaidOutAsATable) {
+    for (const bool keyboard : {false, true}) {
+        engine().screen().keyboard = keyboard;
+        engine().tick();
+        EXPECT_EQ(shown("KeyHints"), keyboard);
+    }
+    const GameObject* legend = engine().find("KeyHints");
+    ASSERT_NE(legend, nullptr);
+    std::vector<DrawRect> cells;
+    for (const GameObject* cell : legend->children()) {
+        cells.push_back(cell->getComponent<Label>()->drawRect());
+    }
+    ASSERT_EQ(cells.size(), 18u);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const DrawRect& a = cells[i];
+        EXPECT_LE(std::fabs(a.center.x) + a.width / 2, kDesignWidth / 2) << "cell " << i;
+        for (size_t j = i + 1; j < cells.size(); ++j) {
+            const DrawRect& b = cells[j];
+            const bool apart = std::fabs(a.center.x - b.center.x) >= (a.width + b.width) / 2 ||
+                               std::fabs(a.center.y - b.center.y) >= (a.height + b.height) / 2;
+            EXPECT_TRUE(apart) << "cells " << i << " and " << j << " overlap";
+        }
+    }
 }
 
 TEST_F(KeyboardPlay, AWholeGameFromTheKeyboard) {

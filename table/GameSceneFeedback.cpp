@@ -1,0 +1,201 @@
+// Whether the player may act now and, when not, why: the answers behind the
+// cup's look, a refused tap's shake and prompt, the hint and keyboard play;
+// and the farkle streak beside the score.
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+#include "engine/Engine.h"
+#include "rules/ThrowJudgement.h"
+#include "table/GameScene.h"
+
+namespace rb {
+namespace {
+
+constexpr float kPromptSeconds = 2.5f;
+constexpr ColorF kCupReady{1, 1, 1, 1};
+constexpr ColorF kCupResting{0.55f, 0.55f, 0.55f, 0.8f};
+
+struct RefusalText {
+    Refusal refusal;
+    std::string_view name;
+    std::string_view prompt;
+};
+
+constexpr RefusalText kRefusals[] = {
+    {Refusal::None, "none", ""},
+    {Refusal::GameOver, "gameOver", "The game is over"},
+    {Refusal::Dialog, "dialog", "Answer the question first"},
+    {Refusal::ThrowUnderWay, "throwUnderWay", "The dice are on their way"},
+    {Refusal::DiceMoving, "diceMoving", "Wait for the die to land"},
+    {Refusal::BankPending, "bankPending", "This round banks by itself"},
+    {Refusal::NoThrowYet, "noThrowYet", "Throw the dice first"},
+    {Refusal::NothingSetAside, "nothingSetAside", "Set aside a scoring die first"},
+    {Refusal::DiceDontCount, "diceDontCount", "Give back the dice marked ? first"},
+    {Refusal::BelowBankMinimum, "belowBankMinimum", "Bank from 300 points in a round"},
+};
+
+const RefusalText& textOf(Refusal r) {
+    for (const RefusalText& t : kRefusals) {
+        if (t.refusal == r) {
+            return t;
+        }
+    }
+    return kRefusals[0];
+}
+
+}  // namespace
+
+std::string_view refusalName(Refusal r) {
+    return textOf(r).name;
+}
+
+std::string_view refusalPrompt(Refusal r) {
+    return textOf(r).prompt;
+}
+
+Refusal GameScene::sharedRefusal() const {
+    if (mRound >= 10) {
+        return Refusal::GameOver;
+    }
+    const bool dialog = mIsShowingQuitDlg || mIsShowingEndDlg ||
+                        (mPopUpDlg != nullptr && mPopUpDlg->activeSelf()) ||
+                        (mProgressScreen != nullptr && mProgressScreen->activeSelf());
+    if (dialog) {
+        return Refusal::Dialog;
+    }
+    if (mThrowInProgress) {
+        return Refusal::ThrowUnderWay;
+    }
+    return Refusal::None;
+}
+
+Refusal GameScene::canThrow() const {
+    if (const Refusal r = sharedRefusal(); r != Refusal::None) {
+        return r;
+    }
+    if (mBankPending) {
+        return Refusal::BankPending;
+    }
+    if (!mDiceInFlight.empty()) {
+        return Refusal::DiceMoving;
+    }
+    if (mFarkleRowIndex >= 1 && mFarkle->getRowPoints(mFarkleRowIndex) <= 0) {
+        return Refusal::NothingSetAside;
+    }
+    if (!canThrowDiceAgain()) {
+        return Refusal::DiceDontCount;
+    }
+    return Refusal::None;
+}
+
+Refusal GameScene::canBank() const {
+    if (const Refusal r = sharedRefusal(); r != Refusal::None) {
+        return r;
+    }
+    // A bank now would lose the dice still flying into the grid.
+    if (!mDiceInFlight.empty()) {
+        return Refusal::DiceMoving;
+    }
+    // The collect button is shown exactly while a bank by hand is allowed
+    // (see updateScore); the rest says why it is not.
+    if (mCollectBtn != nullptr && !mCollectBtn->activeSelf()) {
+        if (mBankPending) {
+            return Refusal::BankPending;
+        }
+        if (mFarkleRowIndex < 1) {
+            return Refusal::NoThrowYet;
+        }
+        const int total = std::accumulate(mRowScores.begin(), mRowScores.end(), 0);
+        return total < mThresholdScore ? Refusal::BelowBankMinimum : Refusal::DiceDontCount;
+    }
+    return Refusal::None;
+}
+
+Refusal GameScene::canPick() const {
+    if (const Refusal r = sharedRefusal(); r != Refusal::None) {
+        return r;
+    }
+    if (mBankPending) {
+        return Refusal::BankPending;
+    }
+    if (mFarkleRowIndex < 1) {
+        return Refusal::NoThrowYet;
+    }
+    if (!mDiceInFlight.empty()) {
+        return Refusal::DiceMoving;
+    }
+    return Refusal::None;
+}
+
+void GameScene::setCupTappable(bool tappable) {
+    setTappable(mCup, tappable);
+    if (auto* sprite = mCup != nullptr ? mCup->getComponent<Sprite>() : nullptr) {
+        sprite->color = tappable ? kCupReady : kCupResting;
+    }
+    if (tappable && mPromptLabel != nullptr) {
+        mPromptLabel->text.clear();  // whatever it asked for is done
+    }
+}
+
+const std::string& GameScene::prompt() const {
+    static const std::string none;
+    return mPromptLabel != nullptr ? mPromptLabel->text : none;
+}
+
+void GameScene::onRefusedCupTap() {
+    const Refusal why = canThrow();
+    // Only what the player can put right gets a sign; the other refusals
+    // pass by themselves (a throw or a flight ends, a scheduled bank comes).
+    if (why != Refusal::NothingSetAside && why != Refusal::DiceDontCount) {
+        return;
+    }
+    if (auto* shake = TweenAnimation::find(*mCup, "refuseShake")) {
+        shake->stop();
+        shake->play();
+    }
+    if (mPromptLabel != nullptr) {
+        mPromptLabel->text = std::string(refusalPrompt(why));
+        ++mPromptHides;
+        engine().invoke(*this, "hidePrompt", kPromptSeconds);
+    }
+}
+
+void GameScene::onPromptTimeout() {
+    if (mPromptHides > 0 && --mPromptHides == 0 && mPromptLabel != nullptr) {
+        mPromptLabel->text.clear();
+    }
+}
+
+void GameScene::updateStreak() {
+    if (mStreakLabel == nullptr) {
+        return;
+    }
+    switch (mFarkleCount) {
+        case 0:
+            mStreakLabel->text.clear();
+            break;
+        case 1:
+            mStreakLabel->text = "1 farkle in a row\nthe 3rd costs 500";
+            break;
+        case 2:
+            mStreakLabel->text = "2 farkles in a row\nthe next costs 500";
+            break;
+        default:
+            mStreakLabel->text = std::to_string(mFarkleCount) + " farkles in a row\n-500 points";
+            break;
+    }
+}
+
+const GameObject* GameScene::boardSpotOf(const GameObject& die) const {
+    const auto onBoard = std::find(mDiceOnBoard.begin(), mDiceOnBoard.end(), &die);
+    const DiceList* row = mFarkle != nullptr ? currentRow() : nullptr;
+    const bool inRow = row != nullptr && std::find(row->begin(), row->end(), &die) != row->end();
+    if (onBoard == mDiceOnBoard.end() && !inRow) {
+        return nullptr;
+    }
+    const auto it = DICE_TO_POS_MAP.find(die.id());
+    return it != DICE_TO_POS_MAP.end() ? it->second : nullptr;
+}
+
+}  // namespace rb
