@@ -83,6 +83,12 @@ void RulesScreen::onCloseRules() {
     setTitleControls(true);
 }
 
+uint64_t RulesScreen::quietFrames() const {
+    const GameObject* keys = engine().object(mKeyHints);
+    const bool settled = keys == nullptr || keys->activeSelf() == engine().screen().keyboard;
+    return settled ? kQuietUntilInput : 0;
+}
+
 void RulesScreen::update(float) {
     if (GameObject* keys = engine().object(mKeyHints)) {
         keys->setActive(engine().screen().keyboard);

@@ -17,7 +17,8 @@ class RulesScreen : public Cloneable<RulesScreen> {
     void onCloseRules();
     bool isShowing() const;
     void update(float dt) override;
-    uint64_t quietFrames() const override { return kQuietUntilInput; }  // keys only
+    // Keys only, once the key legend shows whether a keyboard plays here.
+    uint64_t quietFrames() const override;
     const HandlerTable& handlers() const override;
 
   private:
