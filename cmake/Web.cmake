@@ -130,3 +130,22 @@ target_link_options(rollbank_web_unit_test PRIVATE
     -sEXIT_RUNTIME=1
     --js-library=${ROLLBANK_WEB_GLUE}/library_rollbank.js
     --pre-js=${ROLLBANK_WEB_GLUE}/storage.js)
+
+# The floor page for the browser benchmark (bench/web/bench_web.mjs): a
+# minimal canvas page built with this same Emscripten and the game's link
+# options that shape start-up, in ${CMAKE_BINARY_DIR}/floor.
+set(ROLLBANK_FLOOR ${CMAKE_BINARY_DIR}/floor)
+add_executable(rollbank_floor_page bench/web/floor.cpp)
+rollbank_set_warnings(rollbank_floor_page)
+set_target_properties(rollbank_floor_page PROPERTIES
+    OUTPUT_NAME floor
+    SUFFIX .js
+    RUNTIME_OUTPUT_DIRECTORY ${ROLLBANK_FLOOR}
+    LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/web/floor_library.js)
+target_link_options(rollbank_floor_page PRIVATE
+    -sENVIRONMENT=web
+    -sFILESYSTEM=0
+    --js-library=${CMAKE_CURRENT_SOURCE_DIR}/bench/web/floor_library.js)
+add_custom_command(TARGET rollbank_floor_page POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/bench/web/floor.html
+        ${ROLLBANK_FLOOR}/index.html)

@@ -24,6 +24,7 @@ var RollbankView = (function () {
   let layouts = new Map();     // wrapped text lines
   let firstFrameMs = null;
   let lastFrameAt = 0, intervals = [];
+  let painted = 0;             // frames drawn on the canvas since the stats were reset
 
   // History: one extra entry stands for the game, so the browser's back
   // button or gesture lands on our page and becomes the back key.
@@ -363,6 +364,7 @@ var RollbankView = (function () {
       return;
     }
     dirty = false;
+    ++painted;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.fillStyle = BACKDROP;
@@ -431,12 +433,14 @@ var RollbankView = (function () {
     stats: function () {
       const s = reply(Module._rb_web_stats());
       s.interval = frameIntervals();
+      s.painted = painted;
       return s;
     },
     resetStats: function () {
       Module._rb_web_reset_stats();
       intervals = [];
       lastFrameAt = 0;
+      painted = 0;
     },
   };
   window.rollbank = hook;

@@ -1,0 +1,232 @@
+// The browser build's figures beside a floor page, in headless Chromium on a
+// phone-sized page (390 x 844 at three device pixels per CSS pixel):
+//   - first frame: the game's page and the floor page (a minimal canvas page
+//     built with the same Emscripten, build/web/floor) loaded in turn, each in
+//     a fresh browser context, RUNS times; medians and the ratio;
+//   - the folder's size compressed with gzip -9, and the wasm's alone;
+//   - frames at rest: animation frames run and frames painted over REST_S
+//     seconds on the title and on the game table with nothing moving;
+//   - the longest main-thread task from the start of the page until the
+//     first hint for a verdict goal shows (play, throw, hint on, goal
+//     "more than 3000"), measured by a message-channel probe that notes the
+//     longest gap between its own turns, and Chromium's long tasks (over 50 ms).
+// Figures, never checks: it prints them and writes build/web/bench.json.
+//   node bench/web/bench_web.mjs [--runs N] [--rest S]    (after scripts/web-build.sh)
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+import { launchChromium, PHONE } from '../../tests/web/chromium.mjs';
+import { startServer } from '../../tests/web/serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const BUILD = resolve(process.env.ROLLBANK_WEB_BUILD || join(here, '..', '..', 'build', 'web'));
+const SITE = join(BUILD, 'site');
+const FLOOR = join(BUILD, 'floor');
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at > 0 && at + 1 < process.argv.length ? Number(process.argv[at + 1]) : fallback;
+}
+const RUNS = option('--runs', 9);
+const REST_S = option('--rest', 10);
+
+const median = (values) => {
+  const v = [...values].sort((a, b) => a - b);
+  return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+};
+const round1 = (v) => Math.round(v * 10) / 10;
+
+function folderSize(dir) {
+  const out = { compressed: 0, raw: 0, files: {} };
+  for (const name of readdirSync(dir).sort()) {
+    const body = readFileSync(join(dir, name));
+    const compressed = gzipSync(body, { level: 9 }).length;
+    out.files[name] = compressed;
+    out.compressed += compressed;
+    out.raw += body.length;
+  }
+  return out;
+}
+
+// Installed before any script of the page: the longest gap between turns of
+// a message-channel loop (every task that runs in between delays it), and
+// Chromium's long tasks.
+function probe() {
+  const channel = new MessageChannel();
+  window.__probe = { longestGapMs: 0, longTasks: [], running: true };
+  let last = performance.now();
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    window.__probe.longestGapMs = Math.max(window.__probe.longestGapMs, now - last);
+    last = now;
+    if (window.__probe.running) {
+      channel.port2.postMessage(0);
+    }
+  };
+  channel.port2.postMessage(0);
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) {
+      window.__probe.longTasks.push(e.duration);
+    }
+  }).observe({ type: 'longtask', buffered: true });
+}
+
+async function firstFrame(browser, url, expression) {
+  const context = await browser.newContext(PHONE);
+  try {
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(expression, null, { timeout: 20000 });
+    return await page.evaluate(expression);
+  } finally {
+    await context.close();
+  }
+}
+
+const locate = (page, what) => page.evaluate((w) => window.rollbank.locate(w), what);
+const state = (page) => page.evaluate(() => window.rollbank.state());
+
+async function waitFor(page, what, predicate, timeoutMs = 30000) {
+  const start = Date.now();
+  for (;;) {
+    const value = await predicate();
+    if (value) {
+      return value;
+    }
+    if (Date.now() - start > timeoutMs) {
+      throw new Error(`timed out waiting for ${what}`);
+    }
+    await page.waitForTimeout(20);
+  }
+}
+
+async function tap(page, what) {
+  const where = await locate(page, what);
+  if (!where || !where.shown) {
+    throw new Error(`${what} is not on screen`);
+  }
+  await page.touchscreen.tap(where.pageX, where.pageY);
+}
+
+// Animation frames run and frames painted in REST_S seconds from now.
+async function restFrames(page) {
+  await page.evaluate(() => window.rollbank.resetStats());
+  await page.waitForTimeout(REST_S * 1000);
+  const s = await page.evaluate(() => window.rollbank.stats());
+  return { frames: s.frames, painted: s.painted === undefined ? null : s.painted };
+}
+
+async function atRest(browser, url) {
+  const context = await browser.newContext(PHONE);
+  try {
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.rollbank && window.rollbank.ready);
+    await page.waitForTimeout(1000);
+    const title = await restFrames(page);
+    await tap(page, 'PlayButton');
+    await waitFor(page, 'the game table', async () => (await state(page)).round === 0);
+    await page.waitForTimeout(1500);
+    const table = await restFrames(page);
+    return { title, table };
+  } finally {
+    await context.close();
+  }
+}
+
+async function verdictHint(browser, url) {
+  const context = await browser.newContext(PHONE);
+  try {
+    await context.addInitScript(probe);
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.rollbank && window.rollbank.ready);
+    await tap(page, 'PlayButton');
+    await waitFor(page, 'the game table', async () => (await state(page)).round === 0);
+    await page.evaluate(() => window.rollbank.queueFaces([1, 2, 3, 4, 6, 6]));
+    await tap(page, 'Cup');
+    await waitFor(page, 'six dice to choose from', async () => {
+      const s = await state(page);
+      return s.board.length === 6 && s.board.every((d) => d.tappable);
+    });
+    await tap(page, 'HintButton');
+    await waitFor(page, 'the best-average hint',
+                  async () => ((await state(page)).hint || {}).goal === 'best average');
+    const asked = await page.evaluate(() => performance.now());
+    await tap(page, 'HintGoalButton');
+    await waitFor(page, 'the first verdict hint',
+                  async () => ((await state(page)).hint || {}).goal === 'more than 3000', 60000);
+    const shown = await page.evaluate(() => performance.now());
+    const p = await page.evaluate(() => {
+      window.__probe.running = false;
+      return window.__probe;
+    });
+    return {
+      longestTaskMs: round1(p.longestGapMs),
+      longTasksOver50Ms: p.longTasks.map(round1),
+      verdictHintAfterMs: Math.round(shown - asked),
+    };
+  } finally {
+    await context.close();
+  }
+}
+
+const site = await startServer(SITE, 0);
+const floor = await startServer(FLOOR, 0);
+const browser = await launchChromium();
+const figures = {};
+try {
+  const game = [], base = [];
+  for (let i = 0; i < RUNS; ++i) {
+    base.push(await firstFrame(browser, floor.url, () => window.floorFirstFrameMs));
+    game.push(await firstFrame(browser, `${site.url}?seed=7`,
+                               () => window.rollbank && window.rollbank.firstFrameMs));
+  }
+  const size = folderSize(SITE);
+  figures.firstFrame = {
+    runs: RUNS,
+    gameMedianMs: round1(median(game)),
+    floorMedianMs: round1(median(base)),
+    ratio: Math.round((median(game) / median(base)) * 100) / 100,
+    gameMs: game.map(round1),
+    floorMs: base.map(round1),
+  };
+  figures.folder = {
+    gzipBytes: size.compressed,
+    wasmGzipBytes: size.files['rollbank.wasm'],
+    floorGzipBytes: folderSize(FLOOR).compressed,
+    files: size.files,
+  };
+  figures.atRest = { seconds: REST_S, ...(await atRest(browser, `${site.url}?seed=7`)) };
+  figures.verdictHint = await verdictHint(browser, `${site.url}?seed=7`);
+} finally {
+  await browser.close();
+  site.server.close();
+  floor.server.close();
+}
+
+// One line per figure: name, the game's, the floor's, the ratio, the target.
+function report(name, game, floorValue, unit, target) {
+  const ratio = floorValue === '-' ? '-' : (game / floorValue).toFixed(2);
+  console.log(`${name.padEnd(44)} ${`${game} ${unit}`.padStart(12)} ${String(floorValue).padStart(12)} ` +
+              `${ratio.padStart(8)}   ${target}`);
+}
+const f = figures;
+console.log(`${`browser figure (median of ${RUNS})`.padEnd(44)} ${'game'.padStart(12)} ` +
+            `${'floor'.padStart(12)} ${'ratio'.padStart(8)}   target`);
+report('browser first frame', f.firstFrame.gameMedianMs, f.firstFrame.floorMedianMs, 'ms',
+       '<= 1.5 x floor');
+report('browser folder, gzip -9', (f.folder.gzipBytes / 1024).toFixed(1),
+       (f.folder.floorGzipBytes / 1024).toFixed(1), 'KB', '<= 150 KB');
+report('browser wasm, gzip -9', (f.folder.wasmGzipBytes / 1024).toFixed(1), '-', 'KB', '-');
+for (const [where, v] of [['title', f.atRest.title], ['game table', f.atRest.table]]) {
+  report(`browser frames at rest, ${where}, ${REST_S} s`, v.frames, '-', '', '0');
+  report(`browser paints at rest, ${where}, ${REST_S} s`, v.painted, '-', '', '0');
+}
+report('browser longest task to first verdict hint', f.verdictHint.longestTaskMs, '-', 'ms',
+       '<= 50 ms');
+report('browser verdict hint after picking the goal', f.verdictHint.verdictHintAfterMs, '-', 'ms',
+       '-');
+writeFileSync(join(BUILD, 'bench.json'), `${JSON.stringify(figures, null, 2)}\n`);
