@@ -13,9 +13,11 @@ set(ROLLBANK_WEB_BASE_LIBRARIES rb_engine)
 if(TARGET rb_advisor)
     list(APPEND ROLLBANK_WEB_BASE_LIBRARIES rb_advisor)
 endif()
+# Everything is optimised for size (the page's download) with link-time
+# optimisation, which drops what no caller reaches across the libraries.
 foreach(library ${ROLLBANK_WEB_BASE_LIBRARIES})
-    target_compile_options(${library} PUBLIC -fwasm-exceptions)
-    target_link_options(${library} PUBLIC -fwasm-exceptions)
+    target_compile_options(${library} PUBLIC -fwasm-exceptions -Oz -flto)
+    target_link_options(${library} PUBLIC -fwasm-exceptions -Oz -flto)
 endforeach()
 
 # What this Emscripten's libc++ lacks of the standard library the game uses;
@@ -78,12 +80,18 @@ set_target_properties(rollbank_web PROPERTIES
     SUFFIX .js
     RUNTIME_OUTPUT_DIRECTORY ${ROLLBANK_SITE}
     LINK_DEPENDS "${ROLLBANK_WEB_JS}")
+# The smaller allocator, TextDecoder alone for strings, and of the Module
+# object's options only the one the page sets.
 target_link_options(rollbank_web PRIVATE
     -sENVIRONMENT=web
     -sFILESYSTEM=0
+    -sMALLOC=emmalloc
+    -sTEXTDECODER=2
+    -sSUPPORT_ERRNO=0
+    -sINCOMING_MODULE_JS_API=onAbort
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=16MB
-    -sEXPORTED_FUNCTIONS=_main,_rb_web_tap,_rb_web_back,_rb_web_screen_changed,_rb_web_state,_rb_web_locate,_rb_web_stats,_rb_web_reset_stats,_rb_web_queue_faces
+    -sEXPORTED_FUNCTIONS=_main,_rb_web_frame,_rb_web_tap,_rb_web_back,_rb_web_screen_changed,_rb_web_state,_rb_web_locate,_rb_web_stats,_rb_web_reset_stats,_rb_web_queue_faces
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
     -sMINIFY_HTML=0
     --js-library=${ROLLBANK_WEB_GLUE}/library_rollbank.js

@@ -1,5 +1,6 @@
 // Rollbank in the browser: the game on the web back end, one fixed 1/60 s
-// step at a time, driven by the page's animation frames.
+// step at a time, driven by the page's animation frames: each frame asks for
+// the next one.
 //
 // The page talks to the game through a few exported functions: taps in design
 // units, the back key, and a small read-only view for tests and tools (the
@@ -93,6 +94,7 @@ void frame() {
     app->workMaxMs = std::max(app->workMaxMs, work);
     ++app->frames;
     app->steps += ticked;
+    rbw_request_frame();
 }
 
 rb::GameScene* gameScene() {
@@ -138,6 +140,11 @@ const rb::GameObject* findTarget(std::string_view what) {
 }  // namespace
 
 extern "C" {
+
+// One animation frame (engine/web/library_rollbank.js calls it when asked).
+EMSCRIPTEN_KEEPALIVE void rb_web_frame() {
+    frame();
+}
 
 // A tap at a point in design units (720 x 1280, origin at the centre, y up).
 EMSCRIPTEN_KEEPALIVE void rb_web_tap(float x, float y) {
@@ -235,6 +242,6 @@ int main() {
     app->engine->render(app->renderer);
     rbw_frame_done(1, 0);
     app->lastMs = emscripten_get_now();
-    emscripten_set_main_loop(frame, 0, false);
+    rbw_request_frame();
     return 0;
 }

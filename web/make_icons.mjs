@@ -32,21 +32,80 @@ function chunk(type, data) {
   return out;
 }
 
-// RGB pixels (width * height * 3 bytes) to a PNG file.
+// The pixels' colours cut into at most `count` boxes (median cut: the box
+// with the widest channel is split at that channel's median), each
+// box one palette entry, its pixels' mean. Returns the palette (r, g, b per
+// entry) and each pixel's entry.
+function medianCut(rgb, count) {
+  const pixels = rgb.length / 3;
+  let boxes = [Uint32Array.from({ length: pixels }, (_, i) => i)];
+  const spread = (box) => {
+    let best = -1, channel = 0;
+    for (let c = 0; c < 3; ++c) {
+      let lo = 255, hi = 0;
+      for (const i of box) {
+        lo = Math.min(lo, rgb[i * 3 + c]);
+        hi = Math.max(hi, rgb[i * 3 + c]);
+      }
+      if (hi - lo > best) {
+        best = hi - lo;
+        channel = c;
+      }
+    }
+    return { range: best, channel };
+  };
+  const spreads = [spread(boxes[0])];
+  while (boxes.length < count) {
+    let at = -1;
+    for (let b = 0; b < boxes.length; ++b) {
+      if (spreads[b].range > 0 && (at < 0 || spreads[b].range > spreads[at].range)) {
+        at = b;
+      }
+    }
+    if (at < 0) {
+      break;
+    }
+    const split = spreads[at];
+    const box = boxes[at].sort((i, j) => rgb[i * 3 + split.channel] - rgb[j * 3 + split.channel]);
+    const half = box.length >> 1;
+    boxes.splice(at, 1, box.slice(0, half), box.slice(half));
+    spreads.splice(at, 1, spread(boxes[at]), spread(boxes[at + 1]));
+  }
+  const palette = Buffer.alloc(boxes.length * 3);
+  const index = new Uint8Array(pixels);
+  boxes.forEach((box, b) => {
+    const sum = [0, 0, 0];
+    for (const i of box) {
+      index[i] = b;
+      for (let c = 0; c < 3; ++c) {
+        sum[c] += rgb[i * 3 + c];
+      }
+    }
+    for (let c = 0; c < 3; ++c) {
+      palette[b * 3 + c] = Math.round(sum[c] / box.length);
+    }
+  });
+  return { palette, index };
+}
+
+// RGB pixels (width * height * 3 bytes) to a PNG file with a palette of 128
+// colours: the icon's smooth shading compresses to a third of a truecolour file.
 export function encodePng(width, height, rgb) {
+  const { palette, index } = medianCut(rgb, 128);
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
-  header[8] = 8;  // bits per channel
-  header[9] = 2;  // truecolour
-  const raw = Buffer.alloc((width * 3 + 1) * height);
+  header[8] = 8;  // bits per palette index
+  header[9] = 3;  // indexed colour
+  const raw = Buffer.alloc((width + 1) * height);
   for (let y = 0; y < height; ++y) {
-    raw[y * (width * 3 + 1)] = 0;  // no filter
-    rgb.copy(raw, y * (width * 3 + 1) + 1, y * width * 3, (y + 1) * width * 3);
+    raw[y * (width + 1)] = 0;  // no filter
+    raw.set(index.subarray(y * width, (y + 1) * width), y * (width + 1) + 1);
   }
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', header),
+    chunk('PLTE', palette),
     chunk('IDAT', deflateSync(raw, { level: 9 })),
     chunk('IEND', Buffer.alloc(0)),
   ]);

@@ -30,6 +30,9 @@ void rbw_screen(int* widthPixels, int* heightPixels, float* dpi);
 double rbw_seed();
 // End of a frame: `ticked` when the game advanced, `quit` when it asked to end.
 void rbw_frame_done(int ticked, int quit);
+// Asks for one call of rb_web_frame at the next animation frame (asking again
+// before it comes changes nothing).
+void rbw_request_frame();
 // A line of the engine's log (level 0 debug .. 3 error).
 void rbw_log(int level, const char* line, int length);
 }

@@ -72,6 +72,19 @@ mergeInto(LibraryManager.library, {
     RollbankView.frameDone(ticked !== 0, quit !== 0);
   },
 
+  $rbwFrame: { requested: false },
+  rbw_request_frame__deps: ['$rbwFrame'],
+  rbw_request_frame: function () {
+    if (rbwFrame.requested) {
+      return;
+    }
+    rbwFrame.requested = true;
+    requestAnimationFrame(function () {
+      rbwFrame.requested = false;
+      Module._rb_web_frame();
+    });
+  },
+
   rbw_log__deps: ['$rbwText'],
   rbw_log: function (level, line, length) {
     // The engine's levels are diagnostics, not failures: some lines written
