@@ -1,8 +1,11 @@
 #include "advisor/AdviseCommand.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -12,6 +15,8 @@
 
 #include "advisor/Advice.h"
 #include "advisor/GameRules.h"
+#include "advisor/Parallel.h"
+#include "advisor/Reachable.h"
 #include "advisor/Solver.h"
 
 namespace rb::advisor {
@@ -45,11 +50,14 @@ The moment:
                   emptied board), whether to throw or to bank T
 
 Other options:
-  --threads N     threads for the solve (default: every core)
+  --threads N     threads for the solve, 1 to 256; no more than the cores
+                  are used (default: every core)
   --help          show this text
 
-Every score is a multiple of 50. The exit status is 0, or 2 when the options
-are wrong or describe a moment that cannot occur.
+Every score is a multiple of 50; numbers are written in digits, a minus sign
+only before a negative --score, and scores and totals beyond 1000000 are
+refused. The exit status is 0, 1 when the advice cannot be written, or 2 when
+the options are wrong or describe a moment that cannot occur.
 )";
 
 struct UsageError : std::runtime_error {
@@ -63,12 +71,23 @@ struct Options {
     unsigned threads = 0;
 };
 
-int parseNumber(std::string_view option, std::string_view text) {
+// Far beyond any score a game reaches, and small enough that no sum of
+// scores, totals and row values overflows.
+constexpr int kLargestNumber = 1000000;
+constexpr int kMostThreads = 256;
+
+// Digits only, with a leading minus sign where `lowest` is negative.
+int parseNumber(std::string_view option, std::string_view text, int lowest = 0,
+                int highest = kLargestNumber) {
+    const std::string_view digits = lowest < 0 && text.starts_with('-') ? text.substr(1) : text;
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        throw UsageError(std::string(option) + " needs a whole number, not '" + std::string(text) +
-                         "'");
+    if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits.front())) ||
+        ec != std::errc() || end != text.data() + text.size() || value < lowest ||
+        value > highest) {
+        throw UsageError(std::string(option) + " needs a whole number from " +
+                         std::to_string(lowest) + " to " + std::to_string(highest) + ", not '" +
+                         std::string(text) + "'");
     }
     return value;
 }
@@ -98,7 +117,7 @@ Options parseOptions(const std::vector<std::string>& args, bool& help) {
         if (arg == "--round") {
             o.round = parseNumber(arg, value);
         } else if (arg == "--score") {
-            o.score = parseNumber(arg, value);
+            o.score = parseNumber(arg, value, -kLargestNumber);
         } else if (arg == "--farkles") {
             o.farkles = parseNumber(arg, value);
         } else if (arg == "--total") {
@@ -110,11 +129,8 @@ Options parseOptions(const std::vector<std::string>& args, bool& help) {
         } else if (arg == "--row") {
             o.row = parseDice(arg, value);
         } else if (arg == "--threads") {
-            const int n = parseNumber(arg, value);
-            if (n < 1) {
-                throw UsageError("--threads needs a number from 1 up");
-            }
-            o.threads = static_cast<unsigned>(n);
+            const int n = parseNumber(arg, value, 1, kMostThreads);
+            o.threads = std::min(static_cast<unsigned>(n), defaultThreadCount());
         } else {
             throw UsageError("unknown option '" + std::string(arg) + "'");
         }
@@ -315,6 +331,19 @@ void printStanding(std::ostream& out, const Solution& solution, const Situation&
     }
 }
 
+// 0 once everything written has reached `out`; otherwise says so on `err`: 1.
+int written(std::ostream& out, std::ostream& err) {
+    errno = 0;
+    out.flush();
+    if (out) {
+        return 0;
+    }
+    const int error = errno;
+    err << "rollbank advise: cannot write the output" << (error != 0 ? ": " : "")
+        << (error != 0 ? std::strerror(error) : "") << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int runAdvise(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -323,7 +352,7 @@ int runAdvise(const std::vector<std::string>& args, std::ostream& out, std::ostr
         const Options o = parseOptions(args, help);
         if (help) {
             out << kHelp;
-            return 0;
+            return written(out, err);
         }
         Situation situation;
         situation.game = {*o.round - 1, *o.score, *o.farkles};
@@ -340,6 +369,8 @@ int runAdvise(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 throw std::invalid_argument(
                     "with a round total of 0 the throw is the round's first, of six dice");
             }
+            checkReachable(situation.game);
+            checkReachable(situation.total, o.board ? o.board->plus(o.row).size() : *o.dice);
         } catch (const std::invalid_argument& e) {
             throw UsageError(e.what());
         }
@@ -361,7 +392,7 @@ int runAdvise(const std::vector<std::string>& args, std::ostream& out, std::ostr
         } else {
             printStanding(out, *solution, situation, *o.dice);
         }
-        return 0;
+        return written(out, err);
     } catch (const UsageError& e) {
         err << "rollbank advise: " << e.what() << "\nTry 'rollbank advise --help'.\n";
         return 2;

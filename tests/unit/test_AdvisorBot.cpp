@@ -26,6 +26,7 @@
 
 #include "advisor/Advice.h"
 #include "advisor/GameRules.h"
+#include "advisor/Reachable.h"
 #include "advisor/Scoring.h"
 #include "advisor/Solver.h"
 #include "advisor/ThrowModel.h"
@@ -180,6 +181,9 @@ class Bot {
             for (const auto& [face, tappable] : board) {
                 faces.push_back(face);
             }
+            // Real play meets only moments the advisor takes as reachable.
+            EXPECT_NO_THROW(checkReachable(situation.game));
+            EXPECT_NO_THROW(checkReachable(situation.total, static_cast<int>(faces.size())));
             const Decision d = policy(situation, Faces::of(faces));
             setAside(d.setAside);
             s = state();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,100 @@ TEST(AdvisorCommand, RefusesWhatCannotBeAMomentOfAGame) {
     }
 }
 
+// Each of these was once valued, some with tables clamped where the game
+// never goes.
+TEST(AdvisorCommand, RefusesMomentsNoGameReaches) {
+    const std::vector<Refusal> cases = {
+        {with(moment("1", "0", "0", "50"), {"--dice", "1"}),
+         "no round holds a total of 50 with 1 die"},
+        {with(moment("1", "0", "0", "50"), {"--dice", "6"}),
+         "no round holds a total of 50 with 6 dice"},
+        {with(moment("1", "0", "0", "50"), {"--throw", "1 2 3 4 5 6"}), "with 6 dice to throw"},
+        {with(moment("1", "0", "0", "150"), {"--throw", "2 3", "--row", "1 5 5"}),
+         "150 with 5 dice"},
+        {with(moment("1", "5000", "0", "0"), {"--dice", "6"}), "the score there is 0"},
+        {with(moment("1", "0", "2", "0"), {"--dice", "6"}),
+         "farkle count of 2 at the start of round 1"},
+        {with(moment("1", "-1450", "2", "0"), {"--dice", "6"}),
+         "farkle count of 2 at the start of round 1"},
+        {with(moment("3", "1200", "2", "300"), {"--throw", "2 3 4"}), "the score there is 0"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun r = advise(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    // Where a game does go, the same shapes are valued.
+    for (const auto& args : {with(moment("1", "0", "0", "50"), {"--dice", "5"}),
+                             with(moment("1", "0", "0", "350"), {"--dice", "6"}),
+                             with(moment("2", "0", "1", "0"), {"--dice", "6"}),
+                             with(moment("10", "-1500", "0", "0"), {"--dice", "6"})}) {
+        const CommandRun r = advise(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+}
+
+// Out-of-range numbers were once taken: a total near the largest int
+// overflowed in the sums of the advice, and a huge thread count ran out of
+// memory. Numbers are digits only, with a minus sign only for a score.
+TEST(AdvisorCommand, RefusesNumbersThatOverflowOrAreNotPlainDigits) {
+    const auto start = moment("1", "0", "0", "0");
+    const std::vector<Refusal> cases = {
+        {with(moment("3", "1200", "0", "2147483600"), {"--throw", "1 2 3 4 5 6"}),
+         "--total needs a whole number from 0 to 1000000, not '2147483600'"},
+        {with(moment("3", "2147483600", "0", "0"), {"--dice", "6"}),
+         "--score needs a whole number from -1000000 to 1000000"},
+        {with(moment("3", "-2147483600", "0", "0"), {"--dice", "6"}), "--score needs"},
+        {with(moment("3", "1200", "0", "99999999999"), {"--dice", "6"}), "--total needs"},
+        {with(start, {"--dice", "6", "--threads", "2147483647"}),
+         "--threads needs a whole number from 1 to 256"},
+        {with(start, {"--dice", "6", "--threads", "100000000"}),
+         "--threads needs a whole number from 1 to 256"},
+        {with(start, {"--dice", "6", "--threads", "0"}),
+         "--threads needs a whole number from 1 to 256"},
+        {with(start, {"--dice", "+6"}), "--dice needs a whole number"},
+        {with(start, {"--dice", " 6"}), "--dice needs a whole number"},
+        {with(start, {"--dice", "6 "}), "--dice needs a whole number"},
+        {with(start, {"--dice", "-6"}), "--dice needs a whole number"},
+        {with(start, {"--dice", "0x6"}), "--dice needs a whole number"},
+        {with(moment("-0", "0", "0", "0"), {"--dice", "6"}), "--round needs a whole number"},
+        {with(moment("1", "+0", "0", "0"), {"--dice", "6"}), "--score needs a whole number"},
+        {with(moment("1", "- 50", "0", "0"), {"--dice", "6"}), "--score needs a whole number"},
+        {with(moment("1", "0", "0", "1e3"), {"--dice", "6"}), "--total needs a whole number"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun r = advise(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    EXPECT_EQ(
+        advise(with(moment("10", "1000000", "0", "1000000"), {"--throw", "1 1 1 1 1 1"})).status,
+        0);
+    EXPECT_EQ(advise(with(start, {"--dice", "6", "--threads", "256"})).status, 0);
+}
+
+// A stream that takes nothing, as standard output on a full disk.
+class RefusingBuffer : public std::streambuf {
+  protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// The advice and the help once exited 0 when standard output took nothing.
+TEST(AdvisorCommand, AdviceThatCannotBeWrittenExitsWithAnError) {
+    for (const auto& args : {std::vector<std::string>{"--help"},
+                             with(moment("1", "0", "0", "0"), {"--throw", "1 5 5 2 3 6"})}) {
+        RefusingBuffer refusing;
+        std::ostream out(&refusing);
+        std::ostringstream err;
+        EXPECT_EQ(runAdvise(args, out, err), 1) << args.front();
+        EXPECT_NE(err.str().find("rollbank advise: cannot write the output"), std::string::npos)
+            << err.str();
+    }
+}
+
 struct Answer {
     const char* why;
     std::vector<std::string> args;
@@ -93,7 +188,7 @@ TEST(AdvisorCommand, NamesThePlainAnswers) {
          with(moment("10", "9000", "0", "0"), {"--throw", "1 1 1 2 3 4"}),
          {"10000 or more:  set aside 1 1 1 (1000), bank 1000", "-> chance 100.00%"}},
         {"a farkle leaves nothing to choose",
-         with(moment("3", "1200", "2", "300"), {"--throw", "2 3 4"}),
+         with(moment("4", "1200", "2", "300"), {"--throw", "2 3 4"}),
          {"A farkle: the round total 300 is lost, and as the third farkle in a "
           "row it costs 500."}},
         {"six dice without a scoring die bank the round with 500 more",
