@@ -1,7 +1,9 @@
 #include "automation/Automation.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -24,6 +26,14 @@ constexpr const char* kMarkers[] = {"value",           "value_three",   "value_4
 
 // Longest wait one command may ask for, in seconds of game time.
 constexpr double kMaxWait = 86400;
+
+// A message quotes a word or a line up to this many bytes, then "...".
+constexpr size_t kLongestQuote = 60;
+
+std::string excerpt(std::string_view text) {
+    return text.size() <= kLongestQuote ? std::string(text)
+                                        : std::string(text.substr(0, kLongestQuote)) + "...";
+}
 
 GameScene* findGameScene(Engine& engine) {
     GameObject* obj = engine.findAny("GameController");
@@ -303,7 +313,7 @@ ScriptRunner::Outcome ScriptRunner::tapAt(float x, float y) {
 ScriptRunner::Outcome ScriptRunner::tapObject(std::string_view target) {
     const char* objectName = objectForTap(target);
     if (objectName == nullptr) {
-        return fail("unknown tap target \"" + std::string(target) + "\"");
+        return fail("unknown tap target \"" + excerpt(target) + "\"");
     }
     const GameObject* obj = mEngine.findAny(objectName);
     if (obj == nullptr) {
@@ -328,7 +338,14 @@ ScriptRunner::Outcome ScriptRunner::runLine(std::string_view line) {
         if (w.size() != 1) {
             return fail("state takes no arguments");
         }
+        errno = 0;
         mOut << stateJson(mEngine) << std::endl;
+        if (!mOut) {
+            const int error = errno;
+            mError = std::string("cannot write the state") + (error != 0 ? ": " : "") +
+                     (error != 0 ? std::strerror(error) : "");
+            return Outcome::OutputFailed;
+        }
         return Outcome::Continue;
     }
     if (cmd == "wait") {
@@ -351,11 +368,16 @@ ScriptRunner::Outcome ScriptRunner::runLine(std::string_view line) {
         if (w.size() < 2) {
             return fail("throw needs at least one face");
         }
+        if (QueuedFaces::size() + (w.size() - 1) > QueuedFaces::kCapacity) {
+            return fail("at most " + std::to_string(QueuedFaces::kCapacity) +
+                        " faces wait at once; " + std::to_string(QueuedFaces::size()) +
+                        " are queued");
+        }
         std::vector<int> faces;
         for (size_t i = 1; i < w.size(); ++i) {
             int f = 0;
             if (!parseInt(w[i], f) || f < 1 || f > 6) {
-                return fail("a face is a number from 1 to 6, not \"" + std::string(w[i]) + "\"");
+                return fail("a face is a number from 1 to 6, not \"" + excerpt(w[i]) + "\"");
             }
             faces.push_back(f);
         }
@@ -392,7 +414,7 @@ ScriptRunner::Outcome ScriptRunner::runLine(std::string_view line) {
         }
         return tapObject(w[1]);
     }
-    return fail("unknown command \"" + std::string(cmd) + "\"");
+    return fail("unknown command \"" + excerpt(cmd) + "\"");
 }
 
 int ScriptRunner::runStream(std::istream& in, std::ostream& err) {
@@ -406,8 +428,11 @@ int ScriptRunner::runStream(std::istream& in, std::ostream& err) {
             case Outcome::Quit:
                 return 0;
             case Outcome::Malformed:
-                err << "line " << number << ": " << mError << ": " << line << std::endl;
+                err << "line " << number << ": " << mError << ": " << excerpt(line) << std::endl;
                 return 2;
+            case Outcome::OutputFailed:
+                err << "line " << number << ": " << mError << std::endl;
+                return 1;
         }
     }
     return 0;

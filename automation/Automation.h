@@ -16,7 +16,8 @@ std::string stateJson(Engine& engine);
 
 class ScriptRunner {
   public:
-    enum class Outcome { Continue, Quit, Malformed };
+    // OutputFailed: a `state` line could not be written to the output.
+    enum class Outcome { Continue, Quit, Malformed, OutputFailed };
 
     ScriptRunner(Engine& engine, std::ostream& out) : mEngine(engine), mOut(out) {}
 
@@ -26,7 +27,8 @@ class ScriptRunner {
     const std::string& error() const { return mError; }
 
     // Runs a whole stream; returns the process exit status (0 at the end or
-    // when the app quits, 2 for a malformed line, reported on `err`).
+    // when the app quits, 2 for a malformed line, 1 when the output takes no
+    // more; both reported on `err`, a long line by its beginning).
     int runStream(std::istream& in, std::ostream& err);
 
   private:

@@ -41,10 +41,13 @@ struct HintView {
 
 // Faces queued by automation for the next thrown dice: each die made when a
 // cup shake ends takes the next queued face, if any. Dice made at scene start,
-// at a bank or at a continuation never take one.
+// at a bank or at a continuation never take one. Callers keep the queue
+// within kCapacity faces, far more than a game throws.
 class QueuedFaces {
   public:
+    static constexpr size_t kCapacity = 10000;
     static void push(int face);
+    static size_t size();
     static std::optional<int> next();
     static void clear();
 };

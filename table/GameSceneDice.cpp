@@ -26,6 +26,10 @@ void QueuedFaces::push(int face) {
     queuedFaces().push_back(face);
 }
 
+size_t QueuedFaces::size() {
+    return queuedFaces().size();
+}
+
 std::optional<int> QueuedFaces::next() {
     if (queuedFaces().empty()) {
         return std::nullopt;

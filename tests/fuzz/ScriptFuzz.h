@@ -160,6 +160,10 @@ inline ScriptRun runScriptOnce(std::string_view input) {
                         broken = "a well-formed wait was refused: " + runner.error();
                     }
                     break;
+                case ScriptRunner::Outcome::OutputFailed:
+                    run.outcomes += 'o';
+                    broken = "a state line could not be written to memory";
+                    break;
                 case ScriptRunner::Outcome::Quit:
                     run.outcomes += 'q';
                     if (!engine.quitRequested()) {

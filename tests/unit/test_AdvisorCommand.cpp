@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "advisor/AdviseCommand.h"
 #include "advisor/Solver.h"
+#include "unit/RefusingOutput.h"
 
 namespace rb::advisor {
 namespace {
@@ -156,19 +156,11 @@ TEST(AdvisorCommand, RefusesNumbersThatOverflowOrAreNotPlainDigits) {
     EXPECT_EQ(advise(with(start, {"--dice", "6", "--threads", "256"})).status, 0);
 }
 
-// A stream that takes nothing, as standard output on a full disk.
-class RefusingBuffer : public std::streambuf {
-  protected:
-    int_type overflow(int_type) override { return traits_type::eof(); }
-    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
-};
-
 // The advice and the help once exited 0 when standard output took nothing.
 TEST(AdvisorCommand, AdviceThatCannotBeWrittenExitsWithAnError) {
     for (const auto& args : {std::vector<std::string>{"--help"},
                              with(moment("1", "0", "0", "0"), {"--throw", "1 5 5 2 3 6"})}) {
-        RefusingBuffer refusing;
-        std::ostream out(&refusing);
+        test::RefusingOutput out;
         std::ostringstream err;
         EXPECT_EQ(runAdvise(args, out, err), 1) << args.front();
         EXPECT_NE(err.str().find("rollbank advise: cannot write the output"), std::string::npos)
