@@ -1,7 +1,10 @@
 #include "engine/sdl/Screenshot.h"
 
 #include <SDL2/SDL_image.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/Engine.h"
@@ -55,10 +58,35 @@ SurfacePtr toSurface(const art::Canvas& canvas) {
 }
 
 std::string savePng(SDL_Surface& surface, const std::string& path) {
-    if (IMG_SavePNG(&surface, path.c_str()) != 0) {
-        return "cannot write '" + path + "': " + lastError();
+    // The file is ours to close, so that a write that fails only when the
+    // last bytes leave the buffer (a full disk) is noticed too.
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return "cannot write '" + path + "': " + std::strerror(errno);
     }
-    return {};
+    std::string error;
+    if (IMG_SavePNG_RW(&surface, SDL_RWFromFP(file, SDL_FALSE), 1) != 0) {
+        error = lastError();
+    }
+    errno = 0;
+    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+    const int flushError = errno;
+    struct stat st {};
+    const bool regular = ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+    if (std::fclose(file) != 0 && error.empty()) {
+        error = std::strerror(errno);
+    }
+    if (!flushed && error.empty()) {
+        error = flushError != 0 ? std::strerror(flushError) : "the write failed";
+    }
+    if (error.empty()) {
+        return {};
+    }
+    // Leave no cut-off picture behind (a device such as /dev/full is not ours to remove).
+    if (regular) {
+        std::remove(path.c_str());
+    }
+    return "cannot write '" + path + "': " + error;
 }
 
 std::string savePng(const art::Canvas& canvas, const std::string& path) {

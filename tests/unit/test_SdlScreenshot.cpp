@@ -2,6 +2,12 @@
 // renderer, no display): what a player would see is checked pixel by pixel.
 // Built with the desktop back end only (see cmake/Sdl.cmake).
 #ifdef ROLLBANK_HAVE_SDL
+#include <sys/resource.h>
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <filesystem>
 #include <set>
 
 #include "SdlTestSupport.h"
@@ -9,7 +15,9 @@
 #include "effects/UIParticle.h"
 #include "effects/UIParticleSystem.h"
 #include "engine/Log.h"
+#include "engine/sdl/Screenshot.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "reliability/ReliabilityKit.h"
 
 namespace rb::sdl_test {
 namespace {
@@ -42,6 +50,7 @@ bool near(Vec2 a, Vec2 b, float tolerance = 1.f) {
 }
 
 using Screenshot = AppTest;
+using ::testing::HasSubstr;
 
 TEST_F(Screenshot, TitleFrameIsNotBlank) {
     const Frame frame = shoot();
@@ -324,6 +333,47 @@ TEST_F(RendererTest, NineSlicedButtonKeepsRoundCorners) {
     // The corners are cut round: the very corner is background.
     EXPECT_LT(frame.at({-298, 43}).luminance(), 60.f);
     EXPECT_LT(frame.at({298, -43}).luminance(), 60.f);
+}
+
+// Limits the size of files this process writes, for as long as it lives; a
+// write beyond the limit fails as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, mOld.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit mOld{};
+    void (*mOldSignal)(int) = SIG_DFL;
+};
+
+// A picture that did not fit on the disk was once reported as written, and
+// left a file of 0 bytes behind.
+TEST_F(Screenshot, WriteThatFailsIsReportedAndLeavesNoFile) {
+    std::string error;
+    const sdl::SurfacePtr frame = sdl::renderFrame(engine(), 360, 640, error);
+    ASSERT_TRUE(frame) << error;
+    reliability::ScratchDir dir;
+    const std::string file = (dir.path() / "shot.png").string();
+
+    EXPECT_THAT(sdl::savePng(*frame, "/dev/full"), HasSubstr("cannot write '/dev/full'"));
+    {
+        FileSizeLimit limit(1000);
+        EXPECT_THAT(sdl::savePng(*frame, file), HasSubstr("cannot write '" + file + "'"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(sdl::savePng(*frame, file), "");
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 
 }  // namespace
