@@ -1,18 +1,24 @@
 // Rollbank's entry point: picks a back end and starts the first scene.
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "advisor/AdviseCommand.h"
 #include "advisor/Solver.h"
+#include "app/CommandLine.h"
 #include "automation/Automation.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sqlite/SqlitePreferenceStore.h"
 #include "scenes/Scenes.h"
@@ -41,7 +47,10 @@ Options:
   --script FILE        run the commands in FILE ("-" reads standard input),
                        one per line; with --headless or --screenshot the run
                        ends with the script, in a window play goes on after it
-  --seed N             seed of the random source (default 1)
+  --seed N             seed of the random source: the same seed deals the same
+                       dice (default: 1 with --headless or --screenshot, so
+                       that scripts replay; in the window a fresh seed from
+                       the system at every launch, logged at start)
   --prefs PATH         preference store file (default:
                        $XDG_DATA_HOME/rollbank/prefs.sqlite3)
   --screenshot FILE    run the script (if any) headless, then write the last
@@ -70,43 +79,22 @@ Automation commands (one per line, # starts a comment):
   rollbank advise ...  the strategy advisor (rollbank advise --help)
 )";
 
-struct Options {
-    bool headless = false;
-    std::optional<std::string> script;
-    uint64_t seed = 1;
-    std::optional<std::string> prefs;
-    std::optional<std::string> screenshot;
-    int width = 0, height = 0;
-    bool timing = false;
-    bool quitAfterFirstFrame = false;
-};
-
 int usageError(const std::string& message) {
     std::cerr << "rollbank: " << message << "\nTry 'rollbank --help'.\n";
     return 2;
 }
 
-// "WxH" with both sides from 16 to 8192 pixels.
-bool parseSize(const std::string& v, int& w, int& h) {
-    const size_t x = v.find('x');
-    if (x == std::string::npos) {
-        return false;
+// 0 once everything written has reached standard output; otherwise says so: 1.
+int stdoutWritten() {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout) {
+        return 0;
     }
-    char* end = nullptr;
-    const long pw = std::strtol(v.c_str(), &end, 10);
-    if (end != v.c_str() + x) {
-        return false;
-    }
-    const long ph = std::strtol(v.c_str() + x + 1, &end, 10);
-    if (*end != '\0' || x + 1 == v.size()) {
-        return false;
-    }
-    if (pw < 16 || ph < 16 || pw > 8192 || ph > 8192) {
-        return false;
-    }
-    w = static_cast<int>(pw);
-    h = static_cast<int>(ph);
-    return true;
+    const int error = errno;
+    std::cerr << "rollbank: cannot write to standard output" << (error != 0 ? ": " : "")
+              << (error != 0 ? std::strerror(error) : "") << "\n";
+    return 1;
 }
 
 }  // namespace
@@ -116,83 +104,58 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "advise") {
         return runAdviseCommand(argc - 1, argv + 1);
     }
-    Options opt;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+    auto parsed = rb::app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        return usageError(*error);
+    }
+    const rb::app::Options& opt = std::get<rb::app::Options>(parsed);
+    if (opt.help) {
+        std::cout << kUsage;
 #ifdef ROLLBANK_HAVE_SDL
-            std::cout << "\nKeys in the window:\n" << rb::sdl::kKeyHelp;
-            std::cout << "A mouse click or a touch is a tap.\n";
+        std::cout << "\nKeys in the window:\n" << rb::sdl::kKeyHelp;
+        std::cout << "A mouse click or a touch is a tap.\n";
 #endif
-            return 0;
-        } else if (arg == "--version") {
-            std::cout << "rollbank " << ROLLBANK_VERSION << "\n";
-            return 0;
-        } else if (arg == "--headless") {
-            opt.headless = true;
-        } else if (arg == "--script") {
-            if (!value(v)) {
-                return usageError("--script needs a file");
-            }
-            opt.script = v;
-        } else if (arg == "--seed") {
-            if (!value(v)) {
-                return usageError("--seed needs a number");
-            }
-            char* end = nullptr;
-            errno = 0;
-            const unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || errno != 0 || v[0] == '-') {
-                return usageError("--seed needs a non-negative whole number");
-            }
-            opt.seed = seed;
-        } else if (arg == "--prefs") {
-            if (!value(v)) {
-                return usageError("--prefs needs a path");
-            }
-            opt.prefs = v;
-        } else if (arg == "--screenshot") {
-            if (!value(v) || v.empty()) {
-                return usageError("--screenshot needs a file");
-            }
-            opt.screenshot = v;
-        } else if (arg == "--size") {
-            if (!value(v) || !parseSize(v, opt.width, opt.height)) {
-                return usageError("--size needs WIDTHxHEIGHT in pixels, e.g. 720x1280");
-            }
-        } else if (arg == "--timing") {
-            opt.timing = true;
-        } else if (arg == "--quit-after-first-frame") {
-            opt.quitAfterFirstFrame = true;
-        } else if (arg == "--ads") {
-            if (!value(v) || !rb::parseAdFill(v)) {
-                return usageError("--ads needs fill, nofill or fail");
-            }
-            rb::setDefaultAdFill(*rb::parseAdFill(v));
-        } else {
-            return usageError("unknown option '" + std::string(arg) + "'");
-        }
+        return stdoutWritten();
+    }
+    if (opt.version) {
+        std::cout << "rollbank " << ROLLBANK_VERSION << "\n";
+        return stdoutWritten();
     }
 #ifndef ROLLBANK_HAVE_SDL
     if (opt.screenshot) {
         return usageError("this build has no drawing back end; --screenshot is not available");
     }
 #endif
+    // The script is opened before the preference store, so that a usage
+    // error leaves the disk as it was.
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (opt.script && *opt.script != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(*opt.script, ec)) {
+            return usageError("cannot read script '" + *opt.script + "': it is a directory");
+        }
+        file.open(*opt.script);
+        if (!file) {
+            return usageError("cannot read script '" + *opt.script + "'");
+        }
+        in = &file;
+    }
+    if (opt.ads) {
+        rb::setDefaultAdFill(*opt.ads);
+    }
+    const uint64_t seed = rb::app::chooseSeed(opt, [] {
+        const uint64_t fresh = rb::app::systemSeed();
+        const std::string n = std::to_string(fresh);
+        rb::Log::info("Random seed: " + n + " (--seed " + n + " deals the same dice again)");
+        return fresh;
+    });
 
     auto store = rb::SqlitePreferenceStore::open(opt.prefs ? std::filesystem::path(*opt.prefs)
                                                            : rb::defaultPreferencePath());
     rb::PreferenceManager::bind(store.get());
 
-    rb::Engine engine(opt.seed);
+    rb::Engine engine(seed);
     rb::RecordingAudio silence;
     engine.setAudio(&silence);
     rb::registerScenes(engine);
@@ -200,16 +163,6 @@ int main(int argc, char** argv) {
     int status = 0;
     bool loaded = false;
     {
-        std::ifstream file;
-        std::istream* in = &std::cin;
-        if (opt.script && *opt.script != "-") {
-            file.open(*opt.script);
-            if (!file) {
-                rb::PreferenceManager::bind(nullptr);
-                return usageError("cannot read script '" + *opt.script + "'");
-            }
-            in = &file;
-        }
 #ifdef ROLLBANK_HAVE_SDL
         if (opt.screenshot) {
             engine.loadScene(0);
