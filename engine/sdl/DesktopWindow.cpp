@@ -379,12 +379,36 @@ void DesktopWindow::run(Engine& engine) {
             continue;
         }
         Uint64 now = SDL_GetPerformanceCounter();
+        bool woken = false;
         if (now < next && !mRedraw) {
-            const double waitMs =
-                static_cast<double>(next - now) * 1000.0 / static_cast<double>(frequency);
-            if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(waitMs))) != 0) {
-                handle(engine, e);
+            // Sleep until the next frame is due or, while nothing can change,
+            // until the first frame that may change something; input wakes us.
+            const uint64_t quiet = engine.quietFrames();
+            if (quiet == kQuietUntilInput) {
+                woken = SDL_WaitEvent(&e) != 0;
+            } else {
+                const double waitMs =
+                    (static_cast<double>(next - now) +
+                     static_cast<double>(quiet) * static_cast<double>(stepTicks)) *
+                    1000.0 / static_cast<double>(frequency);
+                woken = SDL_WaitEventTimeout(
+                            &e, static_cast<int>(std::ceil(std::min(waitMs, 6e4)))) != 0;
             }
+            // The frames that passed meanwhile were quiet: count them before
+            // the input that woke us, which belongs to the frame after them.
+            now = SDL_GetPerformanceCounter();
+            while (now >= next) {
+                const uint64_t due = (now - next) / stepTicks + 1;
+                const uint64_t passed = std::min<uint64_t>(engine.quietFrames(), due);
+                if (passed == 0) {
+                    break;
+                }
+                engine.runFrames(passed);
+                next += passed * stepTicks;
+            }
+        }
+        if (woken) {
+            handle(engine, e);
         }
         while (SDL_PollEvent(&e) != 0) {
             handle(engine, e);
@@ -392,7 +416,19 @@ void DesktopWindow::run(Engine& engine) {
         now = SDL_GetPerformanceCounter();
         const auto workStart = Clock::now();
         int ticks = 0;
-        while (now >= next && ticks < kMaxCatchUp && !engine.quitRequested()) {
+        while (now >= next && !engine.quitRequested()) {
+            // Every frame that passed runs at the fixed step; frames in which
+            // nothing can change are only counted and draw nothing.
+            const uint64_t due = (now - next) / stepTicks + 1;
+            const uint64_t quiet = std::min<uint64_t>(engine.quietFrames(), due);
+            if (quiet > 0) {
+                engine.runFrames(quiet);
+                next += quiet * stepTicks;
+                continue;
+            }
+            if (ticks == kMaxCatchUp) {
+                break;
+            }
             engine.tick();
             next += stepTicks;
             ++ticks;

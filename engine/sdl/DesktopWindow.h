@@ -1,8 +1,10 @@
 #pragma once
 // The desktop front end: a resizable, HiDPI-aware window titled "Rollbank"
 // showing the portrait design space scaled to fit and letterboxed. The
-// simulation runs on the engine's fixed 60 Hz step, apart from drawing; while
-// the window is minimised or hidden the loop sleeps in SDL_WaitEvent. Mouse
+// simulation runs on the engine's fixed 60 Hz step, apart from drawing. While
+// nothing can change the loop sleeps in SDL_WaitEventTimeout until input or
+// the engine's next due moment and draws nothing, then runs the frames that
+// passed; while the window is minimised or hidden it sleeps in SDL_WaitEvent. Mouse
 // clicks and touch taps become engine taps (a touch counts once), keys go
 // through keyboard play, and closing the window or the engine quitting ends
 // the loop.

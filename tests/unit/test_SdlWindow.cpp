@@ -59,7 +59,36 @@ class Window : public AppTest {
             }
         }
     };
+
+    // Ends the loop from a delayed call, noting the frame it ran in.
+    struct Alarm : Cloneable<Alarm> {
+        uint64_t rangAt = 0;
+        void ring() {
+            rangAt = engine().frameCount();
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        }
+        const HandlerTable& handlers() const override {
+            static const HandlerTable table("Alarm", {handler("ring", &Alarm::ring)});
+            return table;
+        }
+    };
 };
+
+TEST_F(Window, ASleepingLoopWakesForADelayedCallInItsFrame) {
+    auto window = open();
+    ASSERT_NE(window, nullptr);
+    GameObject& o = engine().createObject("Alarm");
+    engine().dontDestroyOnLoad(o);
+    Alarm& alarm = o.addComponent<Alarm>();
+    engine().tick();
+    const uint64_t start = engine().frameCount();
+    engine().invoke(alarm, "ring", 0.5f);
+    window->run(engine());
+    EXPECT_EQ(alarm.rangAt, start + 30);
+    EXPECT_EQ(engine().frameCount(), start + 30);
+}
 
 TEST_F(Window, EscapeOnTheTitleEndsTheLoop) {
     auto window = open();
