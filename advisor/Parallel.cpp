@@ -1,5 +1,10 @@
 #include "advisor/Parallel.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -11,8 +16,16 @@ unsigned defaultThreadCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+void lowerThisThreadsPriority() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    sched_param param{};
+    param.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+#endif
+}
+
 void parallelFor(size_t count, unsigned threads,
-                 const std::function<void(size_t index, unsigned worker)>& work) {
+                 const std::function<void(size_t index, unsigned worker)>& work, bool background) {
     threads = threads == 0 ? defaultThreadCount() : threads;
     if (threads == 1 || count <= 1) {
         for (size_t i = 0; i < count; ++i) {
@@ -23,6 +36,9 @@ void parallelFor(size_t count, unsigned threads,
     const unsigned used = static_cast<unsigned>(std::min<size_t>(threads, count));
     std::atomic<size_t> next{0};
     auto run = [&](unsigned worker) {
+        if (background && worker > 0) {
+            lowerThisThreadsPriority();
+        }
         for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
             work(i, worker);
         }

@@ -12,7 +12,12 @@ unsigned defaultThreadCount();
 // `threads` threads (0: every core; worker = 0 .. threads - 1); returns when
 // all are done.
 // With one thread (or one piece of work) everything runs on the caller's.
+// `background` puts the threads it starts at the lowest priority.
 void parallelFor(size_t count, unsigned threads,
-                 const std::function<void(size_t index, unsigned worker)>& work);
+                 const std::function<void(size_t index, unsigned worker)>& work,
+                 bool background = false);
+
+// Lets every other thread of the machine go first (Linux: SCHED_IDLE).
+void lowerThisThreadsPriority();
 
 }  // namespace rb::advisor

@@ -1,6 +1,7 @@
 #include "advisor/Solver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <limits>
@@ -287,7 +288,11 @@ void prepareVerdictRound(const VerdictGrid& g, int round, int score, int farkles
     fill(rt);
 }
 
-VerdictGrid solveVerdict(Goal goal, unsigned threads) {
+bool cancelled(const SolveOptions& options) {
+    return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+}
+
+VerdictGrid solveVerdict(Goal goal, unsigned threads, const SolveOptions& options) {
     VerdictGrid g;
     g.goal = goal;
     g.target = goalScore(goal);
@@ -303,16 +308,22 @@ VerdictGrid solveVerdict(Goal goal, unsigned threads) {
     }
     std::vector<RoundTable> scratch(std::max(1u, threads));
     const size_t items = static_cast<size_t>(kFarklesPerPenalty * g.count);
-    for (int round = kRounds - 1; round >= 0; --round) {
-        parallelFor(items, threads, [&](size_t item, unsigned worker) {
-            const int farkles = static_cast<int>(item) / g.count;
-            const int i = static_cast<int>(item) % g.count;
-            const int score = kLowestScore + i * kPointStep;
-            RoundTable& rt = scratch[worker];
-            prepareVerdictRound(g, round, score, farkles, rt);
-            g.chance[static_cast<size_t>((round * kFarklesPerPenalty + farkles) * g.count + i)] =
-                rt.throwing[kDiceCount];
-        });
+    for (int round = kRounds - 1; round >= 0 && !cancelled(options); --round) {
+        parallelFor(
+            items, threads,
+            [&](size_t item, unsigned worker) {
+                if (cancelled(options)) {
+                    return;
+                }
+                const int farkles = static_cast<int>(item) / g.count;
+                const int i = static_cast<int>(item) % g.count;
+                const int score = kLowestScore + i * kPointStep;
+                RoundTable& rt = scratch[worker];
+                prepareVerdictRound(g, round, score, farkles, rt);
+                g.chance[static_cast<size_t>((round * kFarklesPerPenalty + farkles) * g.count +
+                                             i)] = rt.throwing[kDiceCount];
+            },
+            options.background);
     }
     return g;
 }
@@ -401,7 +412,7 @@ std::shared_ptr<const Solution> Solution::solve(const SolveOptions& options) {
     const double sixDiceGain = detail::sixDiceGainAtHighTotals();
 
     impl->check.closedFormHolds = true;
-    for (int round = kRounds - 1; round >= 0; --round) {
+    for (int round = kRounds - 1; round >= 0 && !detail::cancelled(options); --round) {
         const auto& next = impl->future[static_cast<size_t>(round + 1)];
         std::array<std::shared_ptr<RoundTable>, kFarklesPerPenalty> tables;
         parallelFor(kFarklesPerPenalty, threads, [&](size_t f, unsigned) {
@@ -433,62 +444,113 @@ std::shared_ptr<const Solution> Solution::solve(const SolveOptions& options) {
     for (Goal goal : kVerdictGoals) {
         if (std::find(options.verdicts.begin(), options.verdicts.end(), goal) !=
             options.verdicts.end()) {
-            impl->verdicts.push_back(detail::solveVerdict(goal, threads));
+            impl->verdicts.push_back(detail::solveVerdict(goal, threads, options));
         }
+    }
+    if (detail::cancelled(options)) {
+        return nullptr;
     }
     return std::shared_ptr<const Solution>(new Solution(std::move(impl)));
 }
 
 namespace {
 
-// The process's one full solution, made on a thread of its own.
+// A solution made once per process on a thread of its own: the full one
+// (every goal, every core) or the tables of one goal in the background.
 struct SharedSolve {
     std::mutex mutex;
     std::condition_variable done;
     bool started = false;
     std::shared_ptr<const Solution> solution;
+    std::atomic<bool> cancel{false};
     std::jthread worker;  // last, so that it is joined before the rest goes
+
+    // The process is ending: a solve still running stops at its next piece of work.
+    ~SharedSolve() { cancel = true; }
+
+    void start(SolveOptions options) {
+        std::lock_guard lock(mutex);
+        if (started) {
+            return;
+        }
+        started = true;
+        options.cancel = &cancel;
+        worker = std::jthread([this, options] {
+            if (options.background) {
+                lowerThisThreadsPriority();
+            }
+            auto made = Solution::solve(options);
+            {
+                std::lock_guard inner(mutex);
+                solution = std::move(made);
+            }
+            done.notify_all();
+        });
+    }
+    std::shared_ptr<const Solution> ifReady() {
+        std::lock_guard lock(mutex);
+        return solution;
+    }
+    std::shared_ptr<const Solution> wait() {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return solution != nullptr; });
+        return solution;
+    }
 };
 
+// The workers read the throw tables; made first, they are destroyed at exit
+// only after the workers have been joined.
 SharedSolve& sharedSolve() {
+    (void)ThrowModel::get();
     static SharedSolve s;
     return s;
+}
+
+SharedSolve& goalSolve(Goal goal) {
+    (void)ThrowModel::get();
+    static std::array<SharedSolve, kGoals.size()> solves;
+    return solves[static_cast<size_t>(goal)];
+}
+
+SolveOptions goalOptions(Goal goal) {
+    SolveOptions options;
+    options.background = true;
+    if (goal == Goal::BestAverage) {
+        options.threads = 1;
+        options.verdicts.clear();
+    } else {
+        options.threads = std::max(1u, defaultThreadCount() / 2);
+        options.verdicts = {goal};
+    }
+    return options;
 }
 
 }  // namespace
 
 void Solution::prepareShared() {
-    // The worker reads the throw tables; made first, they are destroyed at exit only after the
-    // shared solve has joined its worker.
-    (void)ThrowModel::get();
-    SharedSolve& s = sharedSolve();
-    std::lock_guard lock(s.mutex);
-    if (s.started) {
-        return;
-    }
-    s.started = true;
-    s.worker = std::jthread([&s] {
-        auto solution = solve();
-        {
-            std::lock_guard inner(s.mutex);
-            s.solution = std::move(solution);
-        }
-        s.done.notify_all();
-    });
+    sharedSolve().start({});
 }
 
 std::shared_ptr<const Solution> Solution::sharedIfReady() {
-    SharedSolve& s = sharedSolve();
-    std::lock_guard lock(s.mutex);
-    return s.solution;
+    return sharedSolve().ifReady();
 }
 
 std::shared_ptr<const Solution> Solution::shared() {
     prepareShared();
-    SharedSolve& s = sharedSolve();
-    std::unique_lock lock(s.mutex);
-    s.done.wait(lock, [&s] { return s.solution != nullptr; });
-    return s.solution;
+    return sharedSolve().wait();
+}
+
+void Solution::prepareFor(Goal goal) {
+    goalSolve(goal).start(goalOptions(goal));
+}
+
+std::shared_ptr<const Solution> Solution::readyFor(Goal goal) {
+    return goalSolve(goal).ifReady();
+}
+
+std::shared_ptr<const Solution> Solution::waitFor(Goal goal) {
+    prepareFor(goal);
+    return goalSolve(goal).wait();
 }
 
 Solution::Solution(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}

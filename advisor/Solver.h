@@ -21,6 +21,7 @@
 // Every score is a multiple of 50, so round totals and game scores are
 // handled in steps of 50.
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -96,6 +97,10 @@ struct SolveOptions {
     // it, banking with fewer than six dice is optimal and the values follow
     // in closed form. The solve checks that this holds (see averageCheck).
     int averageCap = 30000;
+    // Set (by another thread) to stop the solve early; solve() then gives null.
+    const std::atomic<bool>* cancel = nullptr;
+    // Runs the threads the solve starts at the lowest priority.
+    bool background = false;
 };
 
 class Solution {
@@ -109,6 +114,15 @@ class Solution {
     static void prepareShared();
     static std::shared_ptr<const Solution> sharedIfReady();
     static std::shared_ptr<const Solution> shared();
+    // The tables one goal needs, solved once per process on a thread of its
+    // own at the lowest priority: the best average alone on one core (some
+    // milliseconds), a verdict goal with it on half the cores. prepareFor()
+    // starts the solve, readyFor() gives nothing until it is done, waitFor()
+    // waits for it. A solve still running when the process ends is cancelled,
+    // so quitting waits at most for the piece of work in hand.
+    static void prepareFor(Goal goal);
+    static std::shared_ptr<const Solution> readyFor(Goal goal);
+    static std::shared_ptr<const Solution> waitFor(Goal goal);
     ~Solution();
 
     bool has(Goal goal) const;

@@ -25,6 +25,7 @@
 #include "services/AdNetworks.h"
 #include "services/PreferenceManager.h"
 #include "services/SimulatedAdNetworks.h"
+#include "table/GameScene.h"
 
 #ifdef ROLLBANK_HAVE_SDL
 #include "engine/sdl/DesktopWindow.h"
@@ -191,9 +192,11 @@ int main(int argc, char** argv) {
             wo.started = started;
             std::string error;
             wo.preload = rb::effectClips();
-            // The hint's tables are solved in the background while the player
-            // looks at the title screen.
-            rb::advisor::Solution::prepareShared();
+            // The hint's best-average tables are solved in the background
+            // once the title is up; a verdict goal's when first picked.
+            wo.afterFirstFrame = [] {
+                rb::advisor::Solution::prepareFor(rb::advisor::Goal::BestAverage);
+            };
             engine.loadScene(0);
             loaded = true;
             if (auto window = rb::sdl::DesktopWindow::open(engine, wo, error)) {
@@ -202,6 +205,7 @@ int main(int argc, char** argv) {
                     status = runner.runStream(*in, std::cerr);
                 }
                 if (status == 0 && !engine.quitRequested()) {
+                    rb::GameScene::setHintWaitsForTables(false);  // no frame waits for the solver
                     window->run(engine);
                 }
                 window.reset();

@@ -103,7 +103,7 @@ row_window() {
     local renderer
     for renderer in software default; do
         local env=(env SDL_AUDIODRIVER=dummy)
-        [ "$renderer" = default ] || env+=(SDL_RENDER_DRIVER=software)
+        [ "$renderer" = default ] || env+=(SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0)
         rm -f "$work/floor" "$work/game"
         for _ in $(seq "$runs"); do
             measure "$work/floor" "${env[@]}" "$floor_window" --size 540x960

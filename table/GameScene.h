@@ -158,6 +158,10 @@ class GameScene : public NotCloneable<GameScene> {
     // The landing spot of a die thrown in this throw (on the board or set
     // aside from it), or nothing.
     const GameObject* boardSpotOf(const GameObject& die) const;
+    // Whether a hint waits for the advisor's tables while they are being
+    // solved (the default: headless runs give the same answers every time)
+    // or shows nothing until they arrive (the window, whose frames never wait).
+    static void setHintWaitsForTables(bool wait);
 
     // Read-only views for automation, the hint and tests.
     bool hasStarted() const { return mFarkle != nullptr; }
@@ -239,6 +243,17 @@ class GameScene : public NotCloneable<GameScene> {
     void playSfx(int sound);
 
     // Hint.
+    // Everything the hint shown depends on: the hint is worked out again only
+    // when one of these changes (or the advisor's tables arrive).
+    struct HintInputs {
+        std::vector<std::pair<ObjectId, int>> dice;  // the row's, then the board's, with faces
+        bool open = false;                           // a choice is open and the hint is on
+        int round = 0, score = 0, farkles = 0, earlier = 0, goal = 0;
+        bool tables = false;  // the goal's tables can be had now
+        bool info = false;    // the table's own message has the hint's line
+        bool operator==(const HintInputs&) const = default;
+    };
+    HintInputs hintInputs() const;
     void refreshHint();
 
     // Feedback.
@@ -288,6 +303,7 @@ class GameScene : public NotCloneable<GameScene> {
 
     bool mHintOn = false;
     int mHintGoal = 0;  // index into the advisor's goals
+    std::optional<HintInputs> mHintShownFor;
 };
 
 }  // namespace rb

@@ -15,13 +15,24 @@ void GameScene::update(float) {
     if (engine().input().keyDown(Key::Escape)) {
         onBackPressed();
     }
-    if (mHintOn) {
-        refreshHint();  // follows every change of the dice in play
+    // The hint follows the dice in play, the rows, the round, the goal and
+    // the arrival of the advisor's tables.
+    if (mHintOn && hintInputs() != mHintShownFor) {
+        refreshHint();
     }
 }
 
 uint64_t GameScene::quietFrames() const {
-    return mHintOn ? 0 : kQuietUntilInput;
+    if (!mHintOn) {
+        return kQuietUntilInput;
+    }
+    const HintInputs inputs = hintInputs();
+    if (inputs != mHintShownFor) {
+        return 0;
+    }
+    // While the tables are being solved, look for them every tenth of a second.
+    constexpr uint64_t kTablesLookEvery = 5;
+    return inputs.open && !inputs.tables ? kTablesLookEvery : kQuietUntilInput;
 }
 
 void GameScene::onBackPressed() {

@@ -15,22 +15,36 @@
 namespace rb {
 namespace {
 
-// The advisor's solution for a goal, solved once per process the first time
-// a hint wants it. Without threads (the browser build) it is solved on this
-// thread, the best average alone first (milliseconds) and the verdict goals
-// only when the player first aims for one.
-const advisor::Solution& solution(advisor::Goal goal) {
+bool gHintWaitsForTables = true;
+
+// The advisor's tables for a goal, solved once per process the first time a
+// hint wants them; null while they are being solved and hints do not wait.
+// Without threads (the browser build) they are solved on this thread, the
+// best average alone first (milliseconds) and the verdict goals only when the
+// player first aims for one.
+std::shared_ptr<const advisor::Solution> tablesFor(advisor::Goal goal) {
 #ifdef __EMSCRIPTEN__
     if (goal == advisor::Goal::BestAverage) {
         static const auto average = advisor::Solution::solve({1, {}});
-        return *average;
+        return average;
     }
     static const auto all = advisor::Solution::solve({1});
-    return *all;
+    return all;
 #else
+    if (gHintWaitsForTables) {
+        return advisor::Solution::waitFor(goal);
+    }
+    advisor::Solution::prepareFor(goal);
+    return advisor::Solution::readyFor(goal);
+#endif
+}
+
+bool tablesAtHand(advisor::Goal goal) {
+#ifdef __EMSCRIPTEN__
     (void)goal;
-    static const std::shared_ptr<const advisor::Solution> shared = advisor::Solution::shared();
-    return *shared;
+    return true;
+#else
+    return gHintWaitsForTables || advisor::Solution::readyFor(goal) != nullptr;
 #endif
 }
 
@@ -102,33 +116,65 @@ void GameScene::onHintGoalTap() {
     refreshHint();
 }
 
-std::optional<HintView> GameScene::currentHint() const {
+void GameScene::setHintWaitsForTables(bool wait) {
+    gHintWaitsForTables = wait;
+}
+
+GameScene::HintInputs GameScene::hintInputs() const {
+    HintInputs in;
+    const DiceList* row = mFarkle != nullptr ? currentRow() : nullptr;
+    if (row != nullptr) {
+        for (const GameObject* die : *row) {
+            in.dice.emplace_back(die->id(), diceOf(*die).mValue);
+        }
+    }
+    for (const GameObject* die : mDiceOnBoard) {
+        in.dice.emplace_back(die->id(), diceOf(*die).mValue);
+    }
     // A choice is open while the dice of a throw are on the table and
     // nothing is moving or pending.
-    if (!mHintOn || mFarkle == nullptr || canPick() != Refusal::None) {
-        return std::nullopt;
+    in.open = mHintOn && mFarkle != nullptr && canPick() == Refusal::None && row != nullptr &&
+              !in.dice.empty() && in.dice.size() <= 6;
+    in.goal = mHintGoal;
+    in.info = mInfoMsg != nullptr && !mInfoMsg->text.empty();
+    if (!in.open) {
+        return in;
     }
-    const DiceList* row = currentRow();
-    std::vector<int> faces;
-    for (const GameObject* die : mDiceOnBoard) {
-        faces.push_back(diceOf(*die).mValue);
-    }
-    for (const GameObject* die : *row) {
-        faces.push_back(diceOf(*die).mValue);
-    }
-    if (faces.empty() || faces.size() > 6) {
-        return std::nullopt;
-    }
-    const int earlier =
+    in.round = mRound;
+    in.score = mGameScore;
+    in.farkles = mFarkleCount;
+    in.earlier =
         std::accumulate(mRowScores.begin(),
                         mRowScores.begin() + std::min<std::ptrdiff_t>(std::max(0, mSubRound - 1),
                                                                       std::ssize(mRowScores)),
                         0);
-    const advisor::Goal goal = advisor::kGoals[static_cast<size_t>(mHintGoal)];
-    const advisor::Situation situation{{mRound, mGameScore, mFarkleCount}, earlier};
+    in.tables = tablesAtHand(advisor::kGoals[static_cast<size_t>(mHintGoal)]);
+    return in;
+}
+
+std::optional<HintView> GameScene::currentHint() const {
+    const HintInputs in = hintInputs();
+    if (!in.open) {
+        return std::nullopt;
+    }
+    // The advisor takes the board's dice first, then the row's.
+    std::vector<int> faces;
+    const size_t inRow = currentRow()->size();
+    for (size_t i = inRow; i < in.dice.size(); ++i) {
+        faces.push_back(in.dice[i].second);
+    }
+    for (size_t i = 0; i < inRow; ++i) {
+        faces.push_back(in.dice[i].second);
+    }
+    const advisor::Goal goal = advisor::kGoals[static_cast<size_t>(in.goal)];
+    const advisor::Situation situation{{in.round, in.score, in.farkles}, in.earlier};
+    const auto tables = tablesFor(goal);
+    if (tables == nullptr) {
+        return std::nullopt;  // shown once the tables arrive
+    }
     std::optional<advisor::Hint> h;
     try {
-        h = advisor::hint(solution(goal), goal, situation, advisor::Faces::of(faces));
+        h = advisor::hint(*tables, goal, situation, advisor::Faces::of(faces));
     } catch (const std::invalid_argument&) {
         return std::nullopt;  // not a position the advisor knows (cannot happen in play)
     }
@@ -166,6 +212,7 @@ std::string GameScene::hintText() const {
 }
 
 void GameScene::refreshHint() {
+    mHintShownFor = hintInputs();
     if (mHintGoalBtn != nullptr) {
         setShown(mHintGoalBtn, mHintOn);
         if (GameObject* caption = mHintGoalBtn->findChild("caption")) {

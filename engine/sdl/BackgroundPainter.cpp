@@ -9,7 +9,8 @@ PaintedPicture paintPicture(const art::AssetRecipe& recipe, float density) {
     return {&recipe, canvas.width(), canvas.height(), canvas.rgba8()};
 }
 
-BackgroundPainter::BackgroundPainter(float density, const std::vector<std::string_view>& first)
+BackgroundPainter::BackgroundPainter(float density, const std::vector<std::string_view>& first,
+                                     bool holdRest)
     : mDensity(density) {
     auto add = [this](const art::AssetRecipe* recipe) {
         Slot slot;
@@ -21,11 +22,13 @@ BackgroundPainter::BackgroundPainter(float density, const std::vector<std::strin
             add(recipe);
         }
     }
+    const size_t firstCount = mSlots.size();
     for (const art::AssetRecipe& recipe : art::assetCatalogue()) {
         if (std::find(first.begin(), first.end(), recipe.name) == first.end()) {
             add(&recipe);
         }
     }
+    mLimit = holdRest ? firstCount : mSlots.size();
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     const unsigned workers = std::min(4u, cores - 1);
     for (unsigned i = 0; i < workers; ++i) {
@@ -38,6 +41,7 @@ BackgroundPainter::~BackgroundPainter() {
         std::lock_guard lock(mMutex);
         mStop = true;
     }
+    mDone.notify_all();
     for (std::thread& t : mWorkers) {
         t.join();
     }
@@ -47,12 +51,18 @@ void BackgroundPainter::work() {
     while (true) {
         size_t index = 0;
         {
-            std::lock_guard lock(mMutex);
-            while (mNext < mSlots.size() && mSlots[mNext].started) {
-                ++mNext;
-            }
-            if (mStop || mNext >= mSlots.size()) {
-                return;
+            std::unique_lock lock(mMutex);
+            while (true) {
+                while (mNext < mSlots.size() && mSlots[mNext].started) {
+                    ++mNext;
+                }
+                if (mStop || mNext >= mSlots.size()) {
+                    return;
+                }
+                if (mNext < mLimit) {
+                    break;
+                }
+                mDone.wait(lock);  // until the rest may be painted, or the end
             }
             index = mNext++;
             mSlots[index].started = true;
@@ -82,6 +92,14 @@ std::optional<PaintedPicture> BackgroundPainter::take(std::string_view asset) {
     }
     mDone.wait(lock, [&] { return it->result.has_value(); });
     return std::move(it->result);
+}
+
+void BackgroundPainter::paintTheRest() {
+    {
+        std::lock_guard lock(mMutex);
+        mLimit = mSlots.size();
+    }
+    mDone.notify_all();
 }
 
 std::optional<PaintedPicture> BackgroundPainter::takeReady() {

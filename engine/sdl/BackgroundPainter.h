@@ -25,8 +25,11 @@ PaintedPicture paintPicture(const art::AssetRecipe& recipe, float density);
 
 class BackgroundPainter {
   public:
-    // Starts painting every catalogue picture for `density`, those in `first` first.
-    BackgroundPainter(float density, const std::vector<std::string_view>& first);
+    // Starts painting every catalogue picture for `density`, those in `first`
+    // first; with `holdRest` the others wait for paintTheRest() (so that the
+    // first frame shares the machine with nothing it does not show).
+    BackgroundPainter(float density, const std::vector<std::string_view>& first,
+                      bool holdRest = false);
     // Stops the workers (a picture being painted is finished first).
     ~BackgroundPainter();
     BackgroundPainter(const BackgroundPainter&) = delete;
@@ -39,6 +42,8 @@ class BackgroundPainter {
     std::optional<PaintedPicture> take(std::string_view asset);
     // A finished picture nobody has taken yet, without waiting.
     std::optional<PaintedPicture> takeReady();
+    // Lets the workers go on to the pictures after the first ones.
+    void paintTheRest();
 
   private:
     struct Slot {
@@ -53,6 +58,7 @@ class BackgroundPainter {
     std::condition_variable mDone;
     std::vector<Slot> mSlots;
     size_t mNext = 0;
+    size_t mLimit = 0;  // slots the workers may take now
     bool mStop = false;
     std::vector<std::thread> mWorkers;
 };

@@ -136,7 +136,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const WindowO
     const std::vector<std::string> first = picturesInUse(engine);
     auto painter = std::make_unique<BackgroundPainter>(
         SdlRenderer::densityFor(width, height),
-        std::vector<std::string_view>(first.begin(), first.end()));
+        std::vector<std::string_view>(first.begin(), first.end()), true);
     w->mWindow.reset(SDL_CreateWindow("Rollbank", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       width, height,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
@@ -363,7 +363,11 @@ void DesktopWindow::run(Engine& engine) {
     }
     // The first picture is up; the sound device can take its time now.
     if (mRunning) {
+        mDraw->paintAhead();
         startSound(engine);
+        if (mOptions.afterFirstFrame) {
+            mOptions.afterFirstFrame();
+        }
     }
     SDL_Event e;
     while (mRunning && !engine.quitRequested()) {

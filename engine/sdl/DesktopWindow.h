@@ -9,6 +9,7 @@
 // through keyboard play, and closing the window or the engine quitting ends
 // the loop.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ struct WindowOptions {
     bool timing = false;
     // Close as soon as the first frame is presented (start-up figures).
     bool quitAfterFirstFrame = false;
+    // Work to start once the first frame is up (the game prepares its hint tables).
+    std::function<void()> afterFirstFrame;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 

@@ -148,6 +148,12 @@ const SdlRenderer::Picture* SdlRenderer::picture(std::string_view asset) {
     return &mPictures.find(std::string(asset))->second;
 }
 
+void SdlRenderer::paintAhead() {
+    if (mPainter) {
+        mPainter->paintTheRest();
+    }
+}
+
 bool SdlRenderer::prepareNext() {
     if (!mPainter) {
         return false;

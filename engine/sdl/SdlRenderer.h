@@ -53,6 +53,8 @@ class SdlRenderer final : public Renderer {
     // Turns one picture the painter has finished into a texture; false when
     // none is waiting. Lets idle frames prepare what later scenes need.
     bool prepareNext();
+    // Lets the painter go on to the pictures no scene has asked for yet.
+    void paintAhead();
     bool hasFont() const { return !mFontData.empty(); }
     size_t pictureCount() const { return mPictures.size(); }
     size_t cachedTextCount() const { return mTexts.size(); }

@@ -97,5 +97,46 @@ TEST_F(GameSceneHint, StateCarriesTheHintOrNull) {
     EXPECT_NE(s.find("\"hint\":{\"goal\":\"best average\",\"move\":"), std::string::npos) << s;
 }
 
+TEST_F(GameSceneHint, AtRestTheTableIsQuietAndAChangeOfTheDiceUpdatesTheHint) {
+    startGame();
+    run("tap hint");
+    throwDice({1, 4, 5, 5, 2, 6});
+    wait(0.05);
+    const std::string before = game().mHintLabel->text;
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(game().quietFrames(), kQuietUntilInput)
+        << "with the hint on and nothing changing, the table needs no frames";
+    setAside(0);
+    wait(0.05);
+    EXPECT_EQ(game().quietFrames(), kQuietUntilInput);
+    const auto shown = game().currentHint();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(glowingFaces(game()), shown->setAside) << "the glow follows the die set aside";
+}
+
+TEST_F(GameSceneHint, WithoutWaitingTheHintAppearsOnceTheTablesArrive) {
+    GameScene::setHintWaitsForTables(false);
+    startGame();
+    run("tap hint");
+    run("tap hint-goal");  // more than 3000: solved when first asked for
+    throwDice({1, 4, 5, 5, 2, 6});
+    if (advisor::Solution::readyFor(advisor::Goal::Over3000) == nullptr) {
+        EXPECT_FALSE(game().currentHint()) << "no frame waits for the solver";
+        EXPECT_GT(game().quietFrames(), 0u);
+        EXPECT_LT(game().quietFrames(), kQuietUntilInput) << "the table looks for the tables";
+    }
+    const auto tables = advisor::Solution::waitFor(advisor::Goal::Over3000);
+    wait(0.2);
+    const auto expected = advisor::hint(*tables, advisor::Goal::Over3000, {{0, 0, 0}, 0},
+                                        advisor::Faces::of({1, 4, 5, 5, 2, 6}));
+    const auto shown = game().currentHint();
+    ASSERT_TRUE(expected && shown);
+    EXPECT_EQ(shown->setAside, expected->setAside.list());
+    EXPECT_EQ(glowingFaces(game()), expected->setAside.list());
+    EXPECT_FALSE(game().mHintLabel->text.empty());
+    EXPECT_EQ(game().quietFrames(), kQuietUntilInput);
+    GameScene::setHintWaitsForTables(true);
+}
+
 }  // namespace
 }  // namespace rb

@@ -56,6 +56,20 @@ TEST(BackgroundPainter, PaintsTheSameBytesAsPaintingOnDemand) {
     }
 }
 
+TEST(BackgroundPainter, HeldBackPicturesWaitUntilTheRestMayBePainted) {
+    BackgroundPainter painter(0.5f, {"Ui/Button"}, true);
+    ASSERT_TRUE(painter.take("Ui/Button").has_value());
+    EXPECT_FALSE(painter.takeReady().has_value()) << "painted before the first frame was up";
+    painter.paintTheRest();
+    auto later = painter.take("Game_Play/Cup");
+    ASSERT_TRUE(later.has_value());
+    EXPECT_EQ(later->recipe->name, "Game_Play/Cup");
+}
+
+TEST(BackgroundPainter, StopsCleanlyWithPicturesHeldBack) {
+    BackgroundPainter painter(0.5f, {"Ui/Button"}, true);
+}
+
 TEST(BackgroundPainter, StopsCleanlyWithWorkLeft) {
     // Destroyed at once: the workers finish the picture in hand and stop.
     BackgroundPainter painter(2.f, {});
