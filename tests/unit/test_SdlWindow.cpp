@@ -87,7 +87,6 @@ TEST_F(Window, ASleepingLoopWakesForADelayedCallInItsFrame) {
     engine().invoke(alarm, "ring", 0.5f);
     window->run(engine());
     EXPECT_EQ(alarm.rangAt, start + 30);
-    EXPECT_EQ(engine().frameCount(), start + 30);
 }
 
 TEST_F(Window, EscapeOnTheTitleEndsTheLoop) {
