@@ -102,6 +102,22 @@ inline fs::path gameBinary() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "rollbank";
 }
 
+// The game binary where any user can start it. The build directory may sit in a folder that
+// only its owner can enter (a home of mode 0700, /root), so the binary is copied once per test
+// process into a scratch directory that everyone may enter; it links only system libraries.
+inline const fs::path& gameBinaryForAnyUser() {
+    static const ScratchDir dir;
+    static const fs::path copy = [] {
+        const fs::path to = dir.path() / "rollbank";
+        fs::copy_file(gameBinary(), to);
+        if (::chmod(dir.path().c_str(), 0755) != 0 || ::chmod(to.c_str(), 0755) != 0) {
+            throw std::runtime_error("cannot open " + to.string() + " to every user");
+        }
+        return to;
+    }();
+    return copy;
+}
+
 struct GameRun {
     int status = -1;  // exit status, or 128 + signal number
     std::string out;
@@ -109,10 +125,10 @@ struct GameRun {
 };
 
 // Runs the game binary with `args`, collecting its output; with `asUser`, as that user (the
-// caller must be root).
+// caller must be root), from a copy that user can reach.
 inline GameRun runGame(const std::vector<std::string>& args,
                        std::optional<uid_t> asUser = std::nullopt) {
-    const std::string binary = gameBinary().string();
+    const std::string binary = (asUser ? gameBinaryForAnyUser() : gameBinary()).string();
     std::vector<std::string> argv{binary};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
