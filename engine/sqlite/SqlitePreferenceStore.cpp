@@ -12,7 +12,9 @@
 #include <ctime>
 #include <exception>
 #include <limits>
+#include <random>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -22,6 +24,47 @@
 
 namespace rb {
 namespace fs = std::filesystem;
+
+// Waits for another connection's lock as long as someone commits now and then: several games
+// on one store take turns for as long as they keep writing, while a lock that nobody uses to
+// commit is given up on after the timeout. Short, uneven sleeps keep one waiter from losing
+// every turn to a writer that takes the lock again at once.
+class SqlitePreferenceStore::BusyWait {
+  public:
+    BusyWait(std::string path, std::chrono::milliseconds timeout)
+        : mPath(std::move(path)), mTimeout(timeout), mRandom(std::random_device{}()) {}
+
+    // SQLite's busy handler: `count` is 0 at the first call for one lock.
+    static int handle(void* wait, int count) {
+        return static_cast<BusyWait*>(wait)->keepWaiting(count) ? 1 : 0;
+    }
+
+  private:
+    bool keepWaiting(int count) {
+        const auto now = std::chrono::steady_clock::now();
+        struct stat info {};
+        const bool seen = ::stat(mPath.c_str(), &info) == 0;
+        const bool committed = seen && (info.st_mtim.tv_sec != mSeen.st_mtim.tv_sec ||
+                                        info.st_mtim.tv_nsec != mSeen.st_mtim.tv_nsec ||
+                                        info.st_size != mSeen.st_size);
+        if (count == 0 || committed) {
+            mSeen = info;
+            mSinceProgress = now;
+        }
+        if (now - mSinceProgress >= mTimeout) {
+            return false;
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(200, 2000)(mRandom)));
+        return true;
+    }
+
+    std::string mPath;
+    std::chrono::milliseconds mTimeout;
+    std::minstd_rand mRandom;
+    struct stat mSeen {};
+    std::chrono::steady_clock::time_point mSinceProgress;
+};
 
 namespace {
 
@@ -52,14 +95,19 @@ enum class Problem {
     None,
     Locked,       // another program holds a lock: leave the file alone
     Damaged,      // not a database, fails its check, or an unknown layout: move it aside
-    Unwritable,   // exists but cannot be opened for writing: move it aside
-    Unavailable,  // cannot be created, disk full, I/O error: leave the file alone
+    Unwritable,   // what the file holds forbids writing it (a newer format): move it aside
+    ReadOnly,     // a good store the file system will not let us write: read it, leave it alone
+    NotOurs,      // not a regular file, or a journal beside it is not: leave it alone
+    Unavailable,  // cannot be created or read, disk full, I/O error: leave the file alone
 };
 
 // A checked connection with its statements, or why there is none.
 struct Attempt {
     Problem problem = Problem::None;
     std::string reason;  // completes "<path> ...", e.g. "is locked by another program"
+    // The good store's values, when it can be read but not written.
+    std::unique_ptr<MemoryPreferenceStore> saved;
+    std::unique_ptr<SqlitePreferenceStore::BusyWait> wait;  // outlives the connection
     SqlitePreferenceStore::Database db;
     SqlitePreferenceStore::Statement select;
     SqlitePreferenceStore::Statement upsert;
@@ -190,8 +238,9 @@ void syncDirectory(const fs::path& dir) {
     }
 }
 
-// Creates an empty file only its owner may read and write, unless one is there already.
-// SQLite takes an empty file as an empty database.
+// Creates an empty file only its owner may read and write, unless something is there already
+// (even a symbolic link, which O_EXCL does not follow). SQLite takes an empty file as an empty
+// database.
 bool createFileIfMissing(const fs::path& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) {
@@ -207,27 +256,142 @@ bool createFileIfMissing(const fs::path& path, std::string& error) {
     return true;
 }
 
+// Closes a file descriptor when the scope ends.
+class FileDescriptor {
+  public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : mFd(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : mFd(std::exchange(other.mFd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            mFd = std::exchange(other.mFd, -1);
+        }
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return mFd; }
+    void reset() {
+        if (mFd >= 0) {
+            ::close(mFd);
+            mFd = -1;
+        }
+    }
+
+  private:
+    int mFd = -1;
+};
+
+// What a file's type is called in a log line.
+std::string kindOfFile(mode_t mode) {
+    switch (mode & S_IFMT) {
+        case S_IFDIR:
+            return "a directory";
+        case S_IFLNK:
+            return "a symbolic link";
+        case S_IFIFO:
+            return "a named pipe";
+        case S_IFSOCK:
+            return "a socket";
+        case S_IFCHR:
+            return "a character device";
+        case S_IFBLK:
+            return "a block device";
+        default:
+            return "not a regular file";
+    }
+}
+
+// A file the store may call its own: a regular file, reached without a symbolic link in its
+// last step, open for reading.
+struct PlainFile {
+    FileDescriptor fd;
+    struct stat info {};
+    int error = 0;           // errno of the look or the open when there is no file to use
+    std::string notRegular;  // what is there instead of a regular file, e.g. "a directory"
+};
+
+// Opens `path` only when it names a regular file. The type is looked at before opening, so no
+// device is ever opened, and checked again on the open file, which is opened without blocking
+// so that a named pipe put in its place cannot hold up the start.
+PlainFile openPlainFile(const fs::path& path) {
+    PlainFile file;
+    struct stat seen {};
+    if (::lstat(path.c_str(), &seen) != 0) {
+        file.error = errno;
+        return file;
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        file.notRegular = kindOfFile(seen.st_mode);
+        return file;
+    }
+    file.fd = FileDescriptor(
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (file.fd.get() < 0) {
+        file.error = errno;
+        if (file.error == ELOOP) {
+            file.notRegular = kindOfFile(S_IFLNK);
+        }
+        return file;
+    }
+    if (::fstat(file.fd.get(), &file.info) != 0) {
+        file.error = errno;
+        file.fd.reset();
+        return file;
+    }
+    if (!S_ISREG(file.info.st_mode)) {
+        file.notRegular = kindOfFile(file.info.st_mode);
+        file.fd.reset();
+    }
+    return file;
+}
+
+// Takes the group's and others' rights away from a file of ours: it holds the player's own
+// settings. The owner's rights stay as they are, so a read-only file stays read-only.
+void keepToOwner(const PlainFile& file) {
+    if (file.info.st_uid == ::geteuid() && (file.info.st_mode & 077) != 0) {
+        ::fchmod(file.fd.get(), file.info.st_mode & 0700);
+    }
+}
+
 // False when the file has bytes but not the header every SQLite database starts with. Checked
 // before SQLite sees the file, since SQLite would play (and so consume) a journal lying beside
 // a file that is not a database at all.
-bool looksLikeDatabase(const fs::path& path) {
+bool looksLikeDatabase(const FileDescriptor& fd) {
     constexpr char kHeader[] = "SQLite format 3";  // with its NUL, the first 16 bytes
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return true;  // SQLite will say why it cannot open it
-    }
     char head[sizeof kHeader] = {};
     size_t got = 0;
     ssize_t n = 0;
-    while (got < sizeof head && (n = ::read(fd, head + got, sizeof head - got)) > 0) {
+    while (got < sizeof head &&
+           (n = ::pread(fd.get(), head + got, sizeof head - got, static_cast<off_t>(got))) > 0) {
         got += static_cast<size_t>(n);
     }
-    ::close(fd);
     if (n < 0) {
-        return true;
+        return true;  // SQLite will say why it cannot read it
     }
     return got == 0 || (got == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0);
 }
+
+// Whether the file system keeps us from writing the store or from making its journal beside
+// it, as opposed to something in the file itself.
+bool fileSystemRefusesWrites(const fs::path& path) {
+    const std::string dir = path.parent_path().empty() ? "." : path.parent_path().string();
+    const std::string journal = path.string() + "-journal";
+    const auto refused = [](const std::string& name, int mode) {
+        return ::faccessat(AT_FDCWD, name.c_str(), mode, AT_EACCESS) != 0;
+    };
+    return refused(dir, W_OK | X_OK) || refused(path.string(), W_OK) ||
+           (!refused(journal, F_OK) && refused(journal, W_OK));
+}
+
+// The identity of the file the store opened: only that file is ever moved aside.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
 
 // Renames without ever replacing an existing file; gives 0 or an errno value.
 int renameNoReplace(const std::string& from, const std::string& to) {
@@ -260,10 +424,16 @@ struct MoveAside {
 };
 
 // Moves the file, and the journal files SQLite may keep beside it, to
-// "<path>.damaged-<UTC time>[-<n>]". A journal left behind would be played into the fresh
-// database, so failing to move one is a failure too.
-MoveAside moveAside(const fs::path& path) {
+// "<path>.damaged-<UTC time>[-<n>]", provided the path still names the regular file `opened`. A
+// journal left behind would be played into the fresh database, so failing to move one is a
+// failure too.
+MoveAside moveAside(const fs::path& path, const FileId& opened) {
     const std::string from = path.string();
+    struct stat now {};
+    if (::lstat(from.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != opened.device ||
+        now.st_ino != opened.inode) {
+        return {std::nullopt, "it was replaced while the store looked at it"};
+    }
     const std::string base = from + ".damaged-" + utcStamp();
     for (int n = 0; n < 1000; ++n) {
         const std::string to = n == 0 ? base : base + "-" + std::to_string(n);
@@ -291,20 +461,113 @@ MoveAside moveAside(const fs::path& path) {
     return {std::nullopt, "every new name for it is taken"};
 }
 
-// Opens or creates the database at `path` and checks it; on success the file holds this
-// game's layout and can be written.
-Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
+using Value = std::variant<int32_t, float, std::string>;
+
+// The value of a row whose kind is in column `kindColumn` and value in the column after it;
+// nullopt for a kind this game does not write.
+std::optional<Value> valueOf(sqlite3_stmt* statement, int kindColumn) {
+    const std::string kind = columnText(statement, kindColumn);
+    if (kind == kKindInt) {
+        return Value{static_cast<int32_t>(sqlite3_column_int64(statement, kindColumn + 1))};
+    }
+    if (kind == kKindFloat) {
+        if (sqlite3_column_type(statement, kindColumn + 1) == SQLITE_NULL) {
+            return Value{std::numeric_limits<float>::quiet_NaN()};
+        }
+        return Value{static_cast<float>(sqlite3_column_double(statement, kindColumn + 1))};
+    }
+    if (kind == kKindText) {
+        return Value{columnText(statement, kindColumn + 1)};
+    }
+    return std::nullopt;
+}
+
+// A good store that cannot be written: its values, copied into memory for the session.
+Attempt savedPreferences(sqlite3* db, bool blank, const std::string& why) {
+    Attempt attempt = failed(Problem::ReadOnly, "cannot be written (" + why + ")");
+    attempt.saved = std::make_unique<MemoryPreferenceStore>();
+    if (blank) {
+        return attempt;
+    }
+    int rc = SQLITE_OK;
+    auto rows = prepare(db, "SELECT key, kind, value FROM preferences", rc);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        const std::string key = columnText(rows.get(), 0);
+        if (const auto value = valueOf(rows.get(), 1)) {
+            std::visit(
+                [&](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, int32_t>) {
+                        attempt.saved->setInt(key, v);
+                    } else if constexpr (std::is_same_v<T, float>) {
+                        attempt.saved->setFloat(key, v);
+                    } else {
+                        attempt.saved->setText(key, v);
+                    }
+                },
+                *value);
+        }
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE) {
+        Attempt failure = sqliteFailure(db, rc);
+        return failed(
+            failure.problem == Problem::Unwritable ? Problem::Unavailable : failure.problem,
+            failure.reason);
+    }
+    return attempt;
+}
+
+// Looks at what is at `path` before SQLite does: only a regular file, reached without a symbolic
+// link in the last step, with nothing but regular files where SQLite keeps its journals, may be
+// the store. Records the file's identity in `opened` and takes other users' rights away from it
+// and its journals.
+Attempt checkFile(const fs::path& path, FileId& opened) {
     std::string error;
     if (!makeDirectories(path.parent_path(), error) || !createFileIfMissing(path, error)) {
         return failed(Problem::Unavailable, "cannot be created (" + error + ")");
     }
-
-    if (!looksLikeDatabase(path)) {
+    const PlainFile store = openPlainFile(path);
+    if (store.notRegular == kindOfFile(S_IFLNK)) {
+        return failed(Problem::NotOurs, "is a symbolic link, which the store does not follow");
+    }
+    if (!store.notRegular.empty()) {
+        return failed(Problem::NotOurs, "is " + store.notRegular + ", not a regular file");
+    }
+    if (store.error != 0) {
+        return failed(Problem::Unavailable, "cannot be read (" + errnoText(store.error) + ")");
+    }
+    opened = {store.info.st_dev, store.info.st_ino};
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string side = path.string() + suffix;
+        const PlainFile file = openPlainFile(side);
+        if (!file.notRegular.empty()) {
+            return failed(Problem::NotOurs,
+                          "has " + file.notRegular + " where its journal goes (" + side + ")");
+        }
+        if (file.error != 0 && file.error != ENOENT) {
+            return failed(Problem::Unavailable,
+                          "cannot be used (" + side + ": " + errnoText(file.error) + ")");
+        }
+        if (file.error == 0) {
+            keepToOwner(file);
+        }
+    }
+    keepToOwner(store);
+    if (!looksLikeDatabase(store.fd)) {
         return failed(Problem::Damaged, "is damaged (file is not a database)");
     }
+    // The descriptor closes here, before SQLite takes its locks: closing any descriptor of a
+    // file drops every lock this process holds on it.
+    return {};
+}
 
+// Opens the database at `path`, which checkFile has looked at, and checks it; on success the
+// file holds this game's layout and can be written.
+Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
     // SQLite reads a name starting with "file:" as a URI; "./" keeps a relative path a path.
     const std::string name = path.is_relative() ? "./" + path.string() : path.string();
+    auto wait = std::make_unique<SqlitePreferenceStore::BusyWait>(name, busyTimeout);
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     SqlitePreferenceStore::Database db(raw);
@@ -312,26 +575,35 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
         return sqliteFailure(db.get(), rc);
     }
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), static_cast<int>(busyTimeout.count()));
-    if (sqlite3_db_readonly(db.get(), "main") == 1) {
-        return failed(Problem::Unwritable, "cannot be opened for writing (read-only file)");
-    }
+    sqlite3_busy_handler(db.get(), &SqlitePreferenceStore::BusyWait::handle, wait.get());
+    // SQLite opens a file it may not write for reading only; then it is read and left alone.
+    const bool readOnly = sqlite3_db_readonly(db.get(), "main") == 1;
+    const auto failure = [&](int code) {
+        Attempt attempt = sqliteFailure(db.get(), code);
+        if (readOnly && attempt.problem == Problem::Unwritable) {
+            attempt.problem = Problem::Unavailable;
+        }
+        return attempt;
+    };
 
     // A truncated journal commits with a synced write, without relying on the directory entry
     // of a deleted journal; FULL syncs every commit. BEGIN IMMEDIATE takes the write lock, so a
     // program that holds it is found here, after the busy timeout.
-    for (const char* sql :
-         {"PRAGMA journal_mode = TRUNCATE", "PRAGMA synchronous = FULL", "BEGIN IMMEDIATE"}) {
+    const std::vector<const char*> begin =
+        readOnly ? std::vector<const char*>{"BEGIN"}
+                 : std::vector<const char*>{"PRAGMA journal_mode = TRUNCATE",
+                                            "PRAGMA synchronous = FULL", "BEGIN IMMEDIATE"};
+    for (const char* sql : begin) {
         rc = sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            return sqliteFailure(db.get(), rc);
+            return failure(rc);
         }
     }
 
     {
         auto check = prepare(db.get(), "PRAGMA quick_check", rc);
         if (rc != SQLITE_OK) {
-            return sqliteFailure(db.get(), rc);
+            return failure(rc);
         }
         std::string firstLine;
         int lines = 0;
@@ -341,7 +613,7 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
             }
         }
         if (rc != SQLITE_DONE) {
-            return sqliteFailure(db.get(), rc);
+            return failure(rc);
         }
         if (lines != 1 || firstLine != "ok") {
             return failed(Problem::Damaged, "is damaged (integrity check: " + firstLine + ")");
@@ -360,7 +632,7 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
              queryOne(db.get(),
                       "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'preferences'",
                       nullptr, &tableSql)) != SQLITE_OK) {
-        return sqliteFailure(db.get(), rc);
+        return failure(rc);
     }
 
     const bool blank = objects == 0 && applicationId == 0 && layoutVersion == 0;
@@ -368,6 +640,9 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
                       layoutVersion == kLayoutVersion && tableSql == kCreateTable;
     if (!blank && !ours) {
         return failed(Problem::Damaged, "is damaged (not a preference file of this game)");
+    }
+    if (readOnly) {
+        return savedPreferences(db.get(), blank, "read-only file");
     }
     const std::string setId = "PRAGMA application_id = " + std::to_string(kApplicationId);
     const std::string setVersion = "PRAGMA user_version = " + std::to_string(kLayoutVersion);
@@ -381,7 +656,13 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
     steps.emplace_back("COMMIT");
     for (const auto& sql : steps) {
         if ((rc = sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
-            return sqliteFailure(db.get(), rc);
+            Attempt attempt = failure(rc);
+            if (attempt.problem == Problem::Unwritable && fileSystemRefusesWrites(path)) {
+                const std::string why = sqlite3_errmsg(db.get());
+                sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+                return savedPreferences(db.get(), blank, why);
+            }
+            return attempt;
         }
     }
 
@@ -403,12 +684,20 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
         return sqliteFailure(db.get(), rc);
     }
     Attempt ready;
+    ready.wait = std::move(wait);
     ready.db = std::move(db);
     ready.select = std::move(select);
     ready.upsert = std::move(upsert);
     ready.has = std::move(has);
     ready.deleteAll = std::move(deleteAll);
     return ready;
+}
+
+// Opens the store at `path` when what is there may be the store; `opened` names the file that
+// was looked at.
+Attempt openStore(const fs::path& path, std::chrono::milliseconds busyTimeout, FileId& opened) {
+    Attempt checked = checkFile(path, opened);
+    return checked.problem == Problem::None ? tryOpen(path, busyTimeout) : std::move(checked);
 }
 
 }  // namespace
@@ -435,12 +724,15 @@ void SqlitePreferenceStore::StatementFinalizer::operator()(sqlite3_stmt* stateme
 }
 
 struct SqlitePreferenceStore::StoredValue {
-    std::variant<int32_t, float, std::string> value;
+    Value value;
 };
 
-SqlitePreferenceStore::SqlitePreferenceStore(Token, std::string path, Database db, Statement select,
-                                             Statement upsert, Statement has, Statement deleteAll)
+SqlitePreferenceStore::SqlitePreferenceStore(Token, std::string path,
+                                             std::unique_ptr<BusyWait> wait, Database db,
+                                             Statement select, Statement upsert, Statement has,
+                                             Statement deleteAll)
     : mPath(std::move(path)),
+      mWait(std::move(wait)),
       mDb(std::move(db)),
       mSelect(std::move(select)),
       mUpsert(std::move(upsert)),
@@ -459,24 +751,31 @@ std::unique_ptr<PreferenceStore> SqlitePreferenceStore::open(
     try {
         const auto storeFrom = [&path](Attempt& ready) {
             return std::make_unique<SqlitePreferenceStore>(
-                Token{}, path.string(), std::move(ready.db), std::move(ready.select),
-                std::move(ready.upsert), std::move(ready.has), std::move(ready.deleteAll));
+                Token{}, path.string(), std::move(ready.wait), std::move(ready.db),
+                std::move(ready.select), std::move(ready.upsert), std::move(ready.has),
+                std::move(ready.deleteAll));
         };
-        Attempt first = tryOpen(path, busyTimeout);
+        FileId opened;
+        Attempt first = openStore(path, busyTimeout, opened);
         if (first.problem == Problem::None) {
             return storeFrom(first);
         }
         std::string line = "Preferences: " + path.string() + " " + first.reason;
-        if (first.problem == Problem::Locked) {
+        if (first.problem == Problem::Locked || first.problem == Problem::NotOurs) {
             Log::error(line + "; " + inMemory + " and the file is left as it is");
             return std::make_unique<MemoryPreferenceStore>();
+        }
+        if (first.problem == Problem::ReadOnly) {
+            Log::error(line + "; the saved preferences are read from it, changes live in memory " +
+                       "for this session and the file is left as it is");
+            return std::move(first.saved);
         }
         if (first.problem == Problem::Unavailable) {
             Log::error(line + "; " + inMemory);
             return std::make_unique<MemoryPreferenceStore>();
         }
 
-        const MoveAside moved = moveAside(path);
+        const MoveAside moved = moveAside(path, opened);
         if (!moved.movedTo) {
             Log::error(line + " and " + moved.error + "; " + inMemory +
                        " and the file is left as it is");
@@ -487,7 +786,8 @@ std::unique_ptr<PreferenceStore> SqlitePreferenceStore::open(
             Log::error(line + " but " + moved.error + "; " + inMemory);
             return std::make_unique<MemoryPreferenceStore>();
         }
-        Attempt fresh = tryOpen(path, busyTimeout);
+        FileId created;
+        Attempt fresh = openStore(path, busyTimeout, created);
         if (fresh.problem == Problem::None) {
             Log::error(line + " and started with fresh preferences");
             return storeFrom(fresh);
@@ -522,18 +822,8 @@ std::optional<SqlitePreferenceStore::StoredValue> SqlitePreferenceStore::lookup(
         logFailure("read a preference from");
         return std::nullopt;
     }
-    const std::string kind = columnText(statement, 0);
-    if (kind == kKindInt) {
-        return StoredValue{static_cast<int32_t>(sqlite3_column_int64(statement, 1))};
-    }
-    if (kind == kKindFloat) {
-        if (sqlite3_column_type(statement, 1) == SQLITE_NULL) {
-            return StoredValue{std::numeric_limits<float>::quiet_NaN()};
-        }
-        return StoredValue{static_cast<float>(sqlite3_column_double(statement, 1))};
-    }
-    if (kind == kKindText) {
-        return StoredValue{columnText(statement, 1)};
+    if (auto value = valueOf(statement, 0)) {
+        return StoredValue{std::move(*value)};
     }
     return std::nullopt;
 }

@@ -21,17 +21,27 @@ std::filesystem::path defaultPreferencePath();
 
 // The desktop game's preferences in one SQLite file, one row per key with kind and value; each
 // write is on disk when it returns. A failed write is logged and lost, a failed read logged.
+//
+// The store only ever uses, tightens or moves a regular file of its own. Whatever else stands
+// at the path (a directory, a device, a named pipe) or where SQLite keeps its journals beside
+// it, and a symbolic link as the file itself, is refused and left as it is; directories on the
+// way may be symbolic links. An existing file and journal owned by the user lose any rights of
+// the group and of others (the owner's rights are kept, so a read-only file stays read-only).
+// Several games may share one store: a game waits for another's lock for as long as writes keep
+// being committed, and gives up only after a whole timeout without one.
 class SqlitePreferenceStore final : public PreferenceStore {
   public:
-    // How long opening and every statement wait for another program's lock.
+    // How long opening and every statement wait for another program's lock while nobody
+    // commits.
     static constexpr std::chrono::milliseconds kDefaultBusyTimeout{2000};
 
     // Opens the file at `path`, creating it (mode 0600) and its missing parent directories
-    // (mode 0700). Never throws and never writes over an unusable file: a damaged file, or one
-    // that cannot be opened for writing, is renamed to "<path>.damaged-<UTC time>" and a fresh
-    // store is started in its place. A locked file, or one that cannot be replaced, is left
-    // alone and the preferences live in memory for the session. Each of these outcomes writes
-    // exactly one error line to the log.
+    // (mode 0700). Never throws and never writes over an unusable file: a damaged store, or one
+    // whose contents forbid writing it, is renamed to "<path>.damaged-<UTC time>" and a fresh
+    // store is started in its place. A good store that the file system will not let us write
+    // is read, and changes live in memory for the session. Anything that is not a regular file,
+    // a locked file, or one that cannot be replaced, is left alone and the preferences live in
+    // memory for the session. Each of these outcomes writes exactly one error line to the log.
     static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& path);
     static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& path,
                                                  std::chrono::milliseconds busyTimeout);
@@ -64,8 +74,10 @@ class SqlitePreferenceStore final : public PreferenceStore {
         friend class SqlitePreferenceStore;
         Token() = default;
     };
-    SqlitePreferenceStore(Token, std::string path, Database db, Statement select, Statement upsert,
-                          Statement has, Statement deleteAll);
+    // Waits for other connections' locks; it outlives the connection that calls it.
+    class BusyWait;
+    SqlitePreferenceStore(Token, std::string path, std::unique_ptr<BusyWait> wait, Database db,
+                          Statement select, Statement upsert, Statement has, Statement deleteAll);
 
   private:
     struct StoredValue;
@@ -76,7 +88,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
     void logFailure(std::string_view what) const;
 
     std::string mPath;
-    Database mDb;  // declared before the statements, so it is closed after them
+    std::unique_ptr<BusyWait> mWait;  // declared before the connection, so it outlives it
+    Database mDb;                     // declared before the statements, so it is closed after them
     Statement mSelect;
     Statement mUpsert;
     Statement mHas;

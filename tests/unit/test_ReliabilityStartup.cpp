@@ -1,7 +1,7 @@
 // The real game binary started headless on every kind of bad preference file a player's disk
 // can hold: it must start, play, say in one log line what it did with the file, keep a damaged
-// file aside with its bytes unchanged, and keep the player's settings from then on whenever it
-// could put a fresh file in place.
+// file aside with its bytes unchanged, never move a good one, and keep the player's settings
+// from then on whenever it could put a fresh file in place.
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +102,7 @@ enum class Outcome {
     FileUsed,    // the file is taken as it is (no log line)
     KeptAside,   // the file is moved aside and a fresh one started
     MemoryOnly,  // the file is left alone and the preferences live in memory
+    ReadOnly,    // the file is read and left alone, and changes live in memory
 };
 
 struct BadFile {
@@ -139,12 +140,15 @@ const BadFile kBadFiles[] = {
      Outcome::KeptAside, "is damaged"},
     {"ZeroLength", [](const fs::path& file, const std::string&) { writeBytes(file, ""); },
      Outcome::FileUsed, ""},
+    // The sound was on when the file was made read-only.
     {"ReadOnly",
      [](const fs::path& file, const std::string& good) {
          writeBytes(file, good);
+         SqlitePreferenceStore::open(file)->setInt("isSoundEnabled", 1);
+         fs::remove(file.string() + "-journal");
          ::chmod(file.c_str(), 0400);
      },
-     Outcome::KeptAside, "cannot be opened for writing", true},
+     Outcome::ReadOnly, "cannot be written", true},
     {"Locked", [](const fs::path& file, const std::string& good) { writeBytes(file, good); },
      Outcome::MemoryOnly, "is locked by another program", false, true},
 };
@@ -209,12 +213,16 @@ TEST_P(StartsOnABadFile, PlaysSaysWhatItDidAndKeepsTheFileAside) {
         first = start(bad.otherUser);
     }
 
-    // It started and played.
+    // It started and played, with the sound off unless a file it read had it on.
+    constexpr const char* kSoundOn = "\"soundSprite\":\"Ui/Sound\"";
+    constexpr const char* kSoundOff = "\"soundSprite\":\"Ui/Sound_Off\"";
+    const bool readOnly = bad.outcome == Outcome::ReadOnly;
     ASSERT_EQ(first.status, 0) << first.err;
     const auto out = linesOf(first.out);
     ASSERT_THAT(out, SizeIs(2)) << first.out;
     EXPECT_THAT(out[0], HasSubstr("\"scene\":\"GameScene\""));
-    EXPECT_THAT(out[1], HasSubstr("\"soundSprite\":\"Ui/Sound\""));
+    EXPECT_THAT(out[0], HasSubstr(readOnly ? kSoundOn : kSoundOff));
+    EXPECT_THAT(out[1], HasSubstr(readOnly ? kSoundOff : kSoundOn));
 
     // It said what it did, in one line naming the file.
     const auto said = preferenceLines(first);
@@ -239,19 +247,25 @@ TEST_P(StartsOnABadFile, PlaysSaysWhatItDidAndKeepsTheFileAside) {
             EXPECT_THAT(aside, SizeIs(0));
             EXPECT_EQ(readBytes(file()), before) << "a file in use by another program changed";
             break;
+        case Outcome::ReadOnly:
+            ASSERT_THAT(said, SizeIs(1)) << first.err;
+            EXPECT_THAT(said[0], HasSubstr(file().string() + " " + bad.says));
+            EXPECT_THAT(said[0], HasSubstr("in memory"));
+            EXPECT_THAT(aside, SizeIs(0));
+            EXPECT_EQ(readBytes(file()), before) << "a good read-only file changed";
+            break;
     }
 
     // The next start finds the file good and the sound as the player left it, unless the
-    // preferences could only live in memory.
+    // preferences could only live in memory; a read-only file reads as it was and says so again.
     const GameRun second = start(bad.otherUser);
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_THAT(preferenceLines(second), SizeIs(0)) << second.err;
+    EXPECT_THAT(preferenceLines(second), SizeIs(readOnly ? 1 : 0)) << second.err;
     EXPECT_THAT(keptAside(file()), SizeIs(aside.size()));
     const auto again = linesOf(second.out);
     ASSERT_THAT(again, SizeIs(2));
-    const bool soundKept = bad.outcome != Outcome::MemoryOnly;
-    EXPECT_THAT(again[0], HasSubstr(soundKept ? "\"soundSprite\":\"Ui/Sound\""
-                                              : "\"soundSprite\":\"Ui/Sound_Off\""));
+    const bool soundOn = bad.outcome != Outcome::MemoryOnly;
+    EXPECT_THAT(again[0], HasSubstr(soundOn ? kSoundOn : kSoundOff));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, StartsOnABadFile, ::testing::ValuesIn(kBadFiles),

@@ -4,6 +4,8 @@
 #include <grp.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -19,8 +21,10 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,6 +32,7 @@
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
 #include "reliability/ReliabilityKit.h"
+#include "services/PreferenceManager.h"
 
 namespace rb {
 namespace {
@@ -559,33 +564,280 @@ TEST_F(PermissionTest, ReadOnlyDirectoryFallsBackToMemory) {
     }
 }
 
-TEST_F(PermissionTest, FileThatCannotBeWrittenIsKeptAsideAndReplaced) {
-    const fs::path dir = mDir.path() / "own";
-    const fs::path path = dir / "prefs.sqlite3";
-    fs::create_directories(dir);
+// Found with a store of mode 0400: the good file was moved aside and the player's settings
+// started afresh; in a directory that cannot be written, a good store was not read at all.
+class ReadOnlyStoreFault : public PermissionTest {};
+
+TEST_F(ReadOnlyStoreFault, AGoodStoreThatCannotBeWrittenIsReadAndLeftAlone) {
+    struct Case {
+        const char* name;
+        mode_t fileMode;
+        mode_t dirMode;
+    };
+    const Case cases[] = {
+        {"read-only file", 0400, 0700},
+        {"read-only directory", 0600, 0500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = mDir.path() / c.name;
+        const fs::path path = dir / "prefs.sqlite3";
+        fs::create_directories(dir);
+        {
+            auto store = SqlitePreferenceStore::open(path);
+            store->setText("coins", "1000");
+            store->setInt("isSoundEnabled", 1);
+        }
+        fs::remove(path.string() + "-journal");
+        const std::string before = readBytes(path);
+        giveToScenarioUser(dir);
+        giveToScenarioUser(path);
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), c.dirMode), 0);
+
+        expectUnprivileged([&]() -> std::string {
+            LogCapture log;
+            auto store = SqlitePreferenceStore::open(path, kShortWait);
+            if (!inMemory(store)) {
+                return "expected the preferences in memory";
+            }
+            if (store->getText("coins") != "1000" || store->getInt("isSoundEnabled") != 1) {
+                return "the saved preferences were not read";
+            }
+            store->setInt("isSoundEnabled", 0);
+            if (store->getInt("isSoundEnabled") != 0) {
+                return "a change did not stick in memory";
+            }
+            if (log.lines().size() != 1) {
+                return "expected one log line, got " + std::to_string(log.lines().size());
+            }
+            for (const std::string& part :
+                 {path.string() + " cannot be written"s, "in memory"s, "left as it is"s}) {
+                if (log.lines()[0].find(part) == std::string::npos) {
+                    return "the line does not say \"" + part + "\": " + log.lines()[0];
+                }
+            }
+            return "";
+        });
+        ::chmod(dir.c_str(), 0700);
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_THAT(keptAside(path), SizeIs(0));
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.fileMode);
+    }
+}
+
+// ---- What is not the store's own ----
+
+// Every entry of a directory, as lstat sees it, with the bytes of each regular file.
+struct Entry {
+    mode_t mode = 0;
+    ino_t inode = 0;
+    dev_t device = 0;  // of a device node
+    std::string bytes;
+    bool operator==(const Entry&) const = default;
+};
+std::map<std::string, Entry> entriesOf(const fs::path& dir) {
+    std::map<std::string, Entry> entries;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(entry.path().c_str(), &info), 0) << entry.path();
+        Entry& seen = entries[entry.path().filename().string()];
+        seen = {info.st_mode, info.st_ino, info.st_rdev, {}};
+        if (S_ISREG(info.st_mode)) {
+            seen.bytes = readBytes(entry.path());
+        }
+    }
+    return entries;
+}
+
+// A good store at `path`, without the journal SQLite leaves beside it.
+void makeGoodStore(const fs::path& path) {
     SqlitePreferenceStore::open(path)->setText("coins", "1000");
     fs::remove(path.string() + "-journal");
-    const std::string before = readBytes(path);
-    giveToScenarioUser(dir);
-    giveToScenarioUser(path);
-    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+}
 
-    expectUnprivileged([&]() -> std::string {
-        LogCapture log;
-        auto store = SqlitePreferenceStore::open(path, kShortWait);
-        if (inMemory(store) || store->hasKey("coins")) {
-            return "expected a fresh store on file";
+struct Foreign {
+    const char* name;  // the fault this case found
+    // Leaves something at or beside `file`; gives why it cannot be made here, or "".
+    std::function<std::string(const fs::path& file)> make;
+    const char* says;  // what the line says after the file's path
+};
+
+void PrintTo(const Foreign& foreign, std::ostream* os) {
+    *os << foreign.name;
+}
+
+std::string makeDevice(const fs::path& file, unsigned minor) {
+    if (::mknod(file.c_str(), S_IFCHR | 0666, ::makedev(1, minor)) != 0) {
+        return "making a device node needs root (" + std::string(std::strerror(errno)) + ")";
+    }
+    return "";
+}
+
+const Foreign kForeign[] = {
+    {"FullDeviceWasRenamedAndReplaced",
+     [](const fs::path& file) { return makeDevice(file, 7); },  // the numbers of /dev/full
+     "is a character device, not a regular file"},
+    {"NullDeviceGotAJournalBesideIt",
+     [](const fs::path& file) { return makeDevice(file, 3); },  // the numbers of /dev/null
+     "is a character device, not a regular file"},
+    {"DirectoryWasRenamedAndReplaced",
+     [](const fs::path& file) {
+         fs::create_directory(file);
+         return std::string();
+     },
+     "is a directory, not a regular file"},
+    {"NamedPipeHungTheStart",
+     [](const fs::path& file) {
+         return ::mkfifo(file.c_str(), 0600) == 0 ? "" : "mkfifo: "s + std::strerror(errno);
+     },
+     "is a named pipe, not a regular file"},
+    {"NamedPipeAsJournalHungTheStart",
+     [](const fs::path& file) {
+         makeGoodStore(file);
+         const std::string journal = file.string() + "-journal";
+         return ::mkfifo(journal.c_str(), 0600) == 0 ? "" : "mkfifo: "s + std::strerror(errno);
+     },
+     "has a named pipe where its journal goes"},
+    {"SymlinkWasFollowedToItsTarget",
+     [](const fs::path& file) {
+         const fs::path target = file.parent_path() / "elsewhere.sqlite3";
+         makeGoodStore(target);
+         fs::create_symlink(target, file);
+         return std::string();
+     },
+     "is a symbolic link, which the store does not follow"},
+};
+
+class NotTheStoresOwnFault : public SqliteStoreTest,
+                             public ::testing::WithParamInterface<Foreign> {};
+
+// Found opening the store on what is not a store of ours: a device (as root, the system's
+// /dev/full) or a directory was renamed away and a fresh file put in its place, a journal was
+// made beside /dev/null, a named pipe as the store or as its journal held up the start for
+// good, and a symbolic link was followed into its target. Each is refused in one line and left
+// exactly as it was.
+TEST_P(NotTheStoresOwnFault, IsRefusedInOneLineAndLeftAsItWas) {
+    const std::string cannot = GetParam().make(file());
+    if (!cannot.empty()) {
+        GTEST_SKIP() << cannot;
+    }
+    const auto before = entriesOf(mDir.path());
+
+    auto store = SqlitePreferenceStore::open(file(), kShortWait);
+    EXPECT_TRUE(inMemory(store));
+    store->setInt("isSoundEnabled", 1);
+    EXPECT_EQ(store->getInt("isSoundEnabled"), 1);
+    ASSERT_THAT(mLog.lines(), SizeIs(1));
+    EXPECT_THAT(mLog.lines()[0], HasSubstr(file().string() + " " + GetParam().says));
+    EXPECT_THAT(mLog.lines()[0], HasSubstr("in memory"));
+    EXPECT_THAT(mLog.lines()[0], HasSubstr("left as it is"));
+    store.reset();
+    EXPECT_EQ(entriesOf(mDir.path()), before) << "something was made, moved or changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NotTheStoresOwnFault, ::testing::ValuesIn(kForeign),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Found with a store made 0644 by hand or by another program: it stayed readable by everyone,
+// and so did its journal.
+class StoreModeFault : public SqliteStoreTest {};
+
+TEST_F(StoreModeFault, AnExistingStoreAndItsJournalKeepToTheirOwner) {
+    const fs::path journal = file().string() + "-journal";
+    for (const mode_t mode : {0644, 0664, 0606, 0660, 0444}) {
+        SCOPED_TRACE(mode);
+        SqlitePreferenceStore::open(file())->setText("coins", "1000");
+        ASSERT_TRUE(fs::exists(journal));
+        ASSERT_EQ(::chmod(file().c_str(), mode), 0);
+        ASSERT_EQ(::chmod(journal.c_str(), mode), 0);
+
+        auto store = SqlitePreferenceStore::open(file(), kShortWait);
+        EXPECT_EQ(store->getText("coins"), "1000");
+        for (const fs::path& path : {file(), journal}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, mode & 0700) << path;
         }
-        store->setInt("works", 1);
-        if (log.lines().size() != 1 ||
-            log.lines()[0].find("cannot be opened for writing") == std::string::npos) {
-            return "expected one log line saying the file cannot be written";
+        store.reset();
+        ::chmod(file().c_str(), 0600);
+        ::chmod(journal.c_str(), 0600);
+    }
+}
+
+// ---- Several games on one store ----
+
+// Found running four games on one store, each toggling the sound: writes failed with "database
+// is locked" and were lost, and one game gave up waiting for the lock at start and played on
+// preferences in memory. Each process here toggles the sound and writes keys of its own as
+// fast as it can, so the lock is hardly ever free; every write must be kept and none may fail.
+TEST(ConcurrentStoreFault, SeveralProcessesOnOneStoreKeepEveryWrite) {
+    constexpr int kProcesses = 4;
+    constexpr int kWrites = 200;
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite3";
+    const auto keyOf = [](int process, int write) {
+        return "p" + std::to_string(process) + "." + std::to_string(write);
+    };
+
+    // The children wait on this pipe until the parent closes it, so they start together.
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(start[1]);
+            char ignored = 0;
+            (void)!::read(start[0], &ignored, 1);
+            // Any log line is a failed open, read or write.
+            Log::setSink([p](LogLevel, std::string_view line) {
+                std::fprintf(stderr, "process %d: %.*s\n", p, static_cast<int>(line.size()),
+                             line.data());
+                std::_Exit(3);
+            });
+            auto store = SqlitePreferenceStore::open(file);
+            if (inMemory(store)) {
+                std::_Exit(4);
+            }
+            PreferenceManager::bind(store.get());
+            for (int w = 0; w < kWrites; ++w) {
+                PreferenceManager::setIsSoundEnabled(!PreferenceManager::isSoundEnabled());
+                store->setInt(keyOf(p, w), w);
+                if (store->getInt(keyOf(p, w)) != w) {
+                    std::fprintf(stderr, "process %d: write %d did not read back\n", p, w);
+                    std::_Exit(5);
+                }
+            }
+            PreferenceManager::bind(nullptr);
+            std::_Exit(0);
         }
-        return "";
-    });
-    const auto aside = keptAside(path);
-    ASSERT_THAT(aside, SizeIs(1));
-    EXPECT_EQ(readBytes(aside[0]), before);
+        children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a writer failed (status " << status << "); its line is above";
+    }
+
+    LogCapture log;
+    auto store = SqlitePreferenceStore::open(file);
+    ASSERT_FALSE(inMemory(store));
+    int missing = 0;
+    for (int p = 0; p < kProcesses; ++p) {
+        for (int w = 0; w < kWrites; ++w) {
+            missing += store->getInt(keyOf(p, w)) == w ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_TRUE(store->hasKey("isSoundEnabled"));
+    EXPECT_THAT(log.lines(), SizeIs(0));
 }
 
 // ---- Where the file lives by default ----
