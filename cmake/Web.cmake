@@ -66,7 +66,7 @@ set(ROLLBANK_WEB_GLUE ${CMAKE_CURRENT_SOURCE_DIR}/engine/web)
 set(ROLLBANK_SITE ${CMAKE_BINARY_DIR}/site)
 
 file(GLOB ROLLBANK_WEB_BACKEND CONFIGURE_DEPENDS engine/web/*.cpp)
-add_executable(rollbank_web web/main.cpp ${ROLLBANK_WEB_BACKEND})
+add_executable(rollbank_web web/main.cpp web/HintWorker.cpp ${ROLLBANK_WEB_BACKEND})
 target_link_libraries(rollbank_web PRIVATE rb_game)
 rollbank_set_warnings(rollbank_web)
 set(ROLLBANK_WEB_JS
@@ -74,31 +74,34 @@ set(ROLLBANK_WEB_JS
     ${ROLLBANK_WEB_GLUE}/art.js
     ${ROLLBANK_WEB_GLUE}/audio.js
     ${ROLLBANK_WEB_GLUE}/storage.js
-    ${ROLLBANK_WEB_GLUE}/view.js)
+    ${ROLLBANK_WEB_GLUE}/view.js
+    ${ROLLBANK_WEB_GLUE}/worker.js)
 set_target_properties(rollbank_web PROPERTIES
     OUTPUT_NAME rollbank
     SUFFIX .js
     RUNTIME_OUTPUT_DIRECTORY ${ROLLBANK_SITE}
     LINK_DEPENDS "${ROLLBANK_WEB_JS}")
-# The smaller allocator, TextDecoder alone for strings, and of the Module
-# object's options only the one the page sets.
+# The page and, in a web worker, the module's helper copy (worker.js). The
+# smaller allocator, TextDecoder alone for strings, and of the Module object's
+# options only those the page and worker.js set.
 target_link_options(rollbank_web PRIVATE
-    -sENVIRONMENT=web
+    -sENVIRONMENT=web,worker
     -sFILESYSTEM=0
     -sMALLOC=emmalloc
     -sTEXTDECODER=2
     -sSUPPORT_ERRNO=0
-    -sINCOMING_MODULE_JS_API=onAbort
+    -sINCOMING_MODULE_JS_API=onAbort,noInitialRun,onRuntimeInitialized
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=16MB
-    -sEXPORTED_FUNCTIONS=_main,_rb_web_frame,_rb_web_tap,_rb_web_back,_rb_web_screen_changed,_rb_web_state,_rb_web_locate,_rb_web_stats,_rb_web_reset_stats,_rb_web_queue_faces
+    -sEXPORTED_FUNCTIONS=_main,_rb_web_frame,_rb_web_tap,_rb_web_back,_rb_web_screen_changed,_rb_web_state,_rb_web_locate,_rb_web_stats,_rb_web_reset_stats,_rb_web_queue_faces,_rb_web_worker_buffer,_rb_web_worker_run,_rb_web_worker_replied
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
     -sMINIFY_HTML=0
     --js-library=${ROLLBANK_WEB_GLUE}/library_rollbank.js
     --pre-js=${ROLLBANK_WEB_GLUE}/art.js
     --pre-js=${ROLLBANK_WEB_GLUE}/audio.js
     --pre-js=${ROLLBANK_WEB_GLUE}/storage.js
-    --pre-js=${ROLLBANK_WEB_GLUE}/view.js)
+    --pre-js=${ROLLBANK_WEB_GLUE}/view.js
+    --pre-js=${ROLLBANK_WEB_GLUE}/worker.js)
 
 # The rest of the folder: page, manifest, icons, and the service worker with
 # the digest of every file it keeps offline.
@@ -122,10 +125,10 @@ add_custom_command(OUTPUT ${ROLLBANK_SITE_FILES}
 add_custom_target(rollbank_site ALL DEPENDS ${ROLLBANK_SITE_FILES})
 
 # Unit checks of the back end's own C++ (the preference store, the library
-# gaps) under Node.js: node ${CMAKE_BINARY_DIR}/web_unit_test.js
+# gaps, the hints' questions and answers) under Node.js: node ${CMAKE_BINARY_DIR}/web_unit_test.js
 add_executable(rollbank_web_unit_test tests/web/web_unit_test.cpp
-    engine/web/LocalStoragePreferenceStore.cpp)
-target_link_libraries(rollbank_web_unit_test PRIVATE rb_engine)
+    engine/web/LocalStoragePreferenceStore.cpp web/HintWorker.cpp)
+target_link_libraries(rollbank_web_unit_test PRIVATE rb_engine rb_advisor)
 rollbank_set_warnings(rollbank_web_unit_test)
 set_target_properties(rollbank_web_unit_test PROPERTIES
     OUTPUT_NAME web_unit_test

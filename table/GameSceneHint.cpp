@@ -8,6 +8,7 @@
 #include <string>
 
 #include "advisor/Advice.h"
+#include "advisor/HintSource.h"
 #include "advisor/Solver.h"
 #include "rules/DiceGo.h"
 #include "table/GameScene.h"
@@ -19,33 +20,36 @@ bool gHintWaitsForTables = true;
 
 // The advisor's tables for a goal, solved once per process the first time a
 // hint wants them; null while they are being solved and hints do not wait.
-// Without threads (the browser build) they are solved on this thread, the
-// best average alone first (milliseconds) and the verdict goals only when the
-// player first aims for one.
 std::shared_ptr<const advisor::Solution> tablesFor(advisor::Goal goal) {
-#ifdef __EMSCRIPTEN__
-    if (goal == advisor::Goal::BestAverage) {
-        static const auto average = advisor::Solution::solve({1, {}});
-        return average;
-    }
-    static const auto all = advisor::Solution::solve({1});
-    return all;
-#else
     if (gHintWaitsForTables) {
         return advisor::Solution::waitFor(goal);
     }
     advisor::Solution::prepareFor(goal);
     return advisor::Solution::readyFor(goal);
-#endif
 }
 
-bool tablesAtHand(advisor::Goal goal) {
-#ifdef __EMSCRIPTEN__
-    (void)goal;
-    return true;
-#else
+// The advisor's answer for one moment: from the installed hint source (the
+// browser build's web worker) or from the goal's tables here; not known while
+// the source's answer or the tables are still being worked out.
+advisor::HintSource::Answer askAdvisor(advisor::Goal goal, const advisor::Situation& situation,
+                                       const advisor::Faces& thrown) {
+    if (advisor::HintSource* source = advisor::HintSource::installed()) {
+        return source->answer(goal, situation, thrown);
+    }
+    const auto tables = tablesFor(goal);
+    if (tables == nullptr) {
+        return {};
+    }
+    return {true, advisor::hint(*tables, goal, situation, thrown)};
+}
+
+// Whether the answer for that moment can be had now, without waiting.
+bool answerAtHand(advisor::Goal goal, const advisor::Situation& situation,
+                  const advisor::Faces& thrown) {
+    if (advisor::HintSource* source = advisor::HintSource::installed()) {
+        return source->answer(goal, situation, thrown).known;
+    }
     return gHintWaitsForTables || advisor::Solution::readyFor(goal) != nullptr;
-#endif
 }
 
 std::string percent(double p) {
@@ -148,7 +152,13 @@ GameScene::HintInputs GameScene::hintInputs() const {
                         mRowScores.begin() + std::min<std::ptrdiff_t>(std::max(0, mSubRound - 1),
                                                                       std::ssize(mRowScores)),
                         0);
-    in.tables = tablesAtHand(advisor::kGoals[static_cast<size_t>(mHintGoal)]);
+    std::vector<int> faces;
+    for (const auto& die : in.dice) {
+        faces.push_back(die.second);
+    }
+    in.tables =
+        answerAtHand(advisor::kGoals[static_cast<size_t>(mHintGoal)],
+                     {{in.round, in.score, in.farkles}, in.earlier}, advisor::Faces::of(faces));
     return in;
 }
 
@@ -168,16 +178,14 @@ std::optional<HintView> GameScene::currentHint() const {
     }
     const advisor::Goal goal = advisor::kGoals[static_cast<size_t>(in.goal)];
     const advisor::Situation situation{{in.round, in.score, in.farkles}, in.earlier};
-    const auto tables = tablesFor(goal);
-    if (tables == nullptr) {
-        return std::nullopt;  // shown once the tables arrive
-    }
-    std::optional<advisor::Hint> h;
+    advisor::HintSource::Answer answer;
     try {
-        h = advisor::hint(*tables, goal, situation, advisor::Faces::of(faces));
+        answer = askAdvisor(goal, situation, advisor::Faces::of(faces));
     } catch (const std::invalid_argument&) {
         return std::nullopt;  // not a position the advisor knows (cannot happen in play)
     }
+    // Nothing until the answer is in (it shows then); nothing for a farkle.
+    const std::optional<advisor::Hint>& h = answer.hint;
     if (!h) {
         return std::nullopt;
     }

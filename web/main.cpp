@@ -26,6 +26,7 @@
 #include "scenes/Scenes.h"
 #include "services/PreferenceManager.h"
 #include "table/GameScene.h"
+#include "web/HintWorker.h"
 
 namespace {
 
@@ -236,11 +237,15 @@ int main() {
         rbw_log(static_cast<int>(level), line.data(), static_cast<int>(line.size()));
     });
     rb::PreferenceManager::bind(&app->store);
+    rb::advisor::HintSource::install(&rb::web::workerHints());
     startEngine();
     // The first frame is drawn at once, before the first animation frame.
     app->engine->tick();
     app->engine->render(app->renderer);
     rbw_frame_done(1, 0);
+    // Nothing is solved before the first frame; the best average right after
+    // it, in the worker, so the first hint comes at once.
+    rb::web::workerHints().prepare(rb::advisor::Goal::BestAverage);
     app->lastMs = emscripten_get_now();
     rbw_request_frame();
     return 0;

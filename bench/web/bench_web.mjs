@@ -69,6 +69,7 @@ function probe() {
   new PerformanceObserver((list) => {
     for (const e of list.getEntries()) {
       window.__probe.longTasks.push(e.duration);
+      (window.__probe.longTaskStarts = window.__probe.longTaskStarts || []).push(Math.round(e.startTime));
     }
   }).observe({ type: 'longtask', buffered: true });
 }
@@ -154,6 +155,7 @@ async function verdictHint(browser, url) {
     await tap(page, 'HintButton');
     await waitFor(page, 'the best-average hint',
                   async () => ((await state(page)).hint || {}).goal === 'best average');
+    const average = await page.evaluate(() => window.__probe.longestGapMs);
     const asked = await page.evaluate(() => performance.now());
     await tap(page, 'HintGoalButton');
     await waitFor(page, 'the first verdict hint',
@@ -164,8 +166,11 @@ async function verdictHint(browser, url) {
       return window.__probe;
     });
     return {
+      longestTaskToAverageHintMs: round1(average),
       longestTaskMs: round1(p.longestGapMs),
       longTasksOver50Ms: p.longTasks.map(round1),
+      longTaskStartsMs: p.longTaskStarts || [],
+      firstFrameMs: await page.evaluate(() => window.rollbank.firstFrameMs),
       verdictHintAfterMs: Math.round(shown - asked),
     };
   } finally {
@@ -225,6 +230,8 @@ for (const [where, v] of [['title', f.atRest.title], ['game table', f.atRest.tab
   report(`browser frames at rest, ${where}, ${REST_S} s`, v.frames, '-', '', '0');
   report(`browser paints at rest, ${where}, ${REST_S} s`, v.painted, '-', '', '0');
 }
+report('browser longest task to best-average hint', f.verdictHint.longestTaskToAverageHintMs, '-',
+       'ms', '<= 50 ms');
 report('browser longest task to first verdict hint', f.verdictHint.longestTaskMs, '-', 'ms',
        '<= 50 ms');
 report('browser verdict hint after picking the goal', f.verdictHint.verdictHintAfterMs, '-', 'ms',

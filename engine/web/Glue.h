@@ -33,6 +33,9 @@ void rbw_frame_done(int ticked, int quit);
 // Asks for one call of rb_web_frame at the next animation frame (asking again
 // before it comes changes nothing).
 void rbw_request_frame();
+// A question for the helper copy of this module in a web worker (worker.js):
+// `count` numbers, answered later through rb_web_worker_replied(id, ...).
+void rbw_worker_ask(int id, const double* numbers, int count);
 // A line of the engine's log (level 0 debug .. 3 error).
 void rbw_log(int level, const char* line, int length);
 }

@@ -1,8 +1,8 @@
 // The functions engine/web/Glue.h declares, for Emscripten's --js-library:
 // each one reads its arguments out of the wasm memory and hands them to the
-// page's objects (view.js, audio.js, art.js).
-/* global mergeInto, LibraryManager, HEAPF32, HEAPU8, HEAP16, HEAP32, UTF8ToString,
-   stringToUTF8, lengthBytesUTF8, RollbankView, RollbankAudio, RollbankStorage */
+// page's objects (view.js, audio.js, art.js, storage.js, worker.js).
+/* global mergeInto, LibraryManager, HEAPF32, HEAPF64, HEAPU8, HEAP16, HEAP32, UTF8ToString,
+   stringToUTF8, lengthBytesUTF8, RollbankView, RollbankAudio, RollbankStorage, RollbankWorker */
 mergeInto(LibraryManager.library, {
   $rbwText: function (ptr, length) {
     return new TextDecoder('utf-8').decode(HEAPU8.subarray(ptr, ptr + length));
@@ -83,6 +83,10 @@ mergeInto(LibraryManager.library, {
       rbwFrame.requested = false;
       Module._rb_web_frame();
     });
+  },
+
+  rbw_worker_ask: function (id, numbers, count) {
+    RollbankWorker.ask(id, Array.from(HEAPF64.subarray(numbers >> 3, (numbers >> 3) + count)));
   },
 
   rbw_log__deps: ['$rbwText'],

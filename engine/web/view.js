@@ -95,7 +95,9 @@ var RollbankView = (function () {
     ctx.font = '600 ' + 30 + 'px ' + FONT;
     ctx.measureText('ROLLBANK 0123456789');
   }
-  setTimeout(warmUp, 0);
+  if (typeof document !== 'undefined') {  // not in the worker's copy (worker.js)
+    setTimeout(warmUp, 0);
+  }
 
   function onResize() {
     layout();
@@ -443,7 +445,9 @@ var RollbankView = (function () {
       painted = 0;
     },
   };
-  window.rollbank = hook;
+  if (typeof window !== 'undefined') {
+    window.rollbank = hook;
+  }
 
   return {
     registerAsset: registerAsset,

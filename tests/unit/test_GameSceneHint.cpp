@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "advisor/Advice.h"
+#include "advisor/HintSource.h"
 #include "advisor/Solver.h"
 #include "automation/Automation.h"
 #include "rules/DiceGo.h"
@@ -136,6 +137,60 @@ TEST_F(GameSceneHint, WithoutWaitingTheHintAppearsOnceTheTablesArrive) {
     EXPECT_FALSE(game().mHintLabel->text.empty());
     EXPECT_EQ(game().quietFrames(), kQuietUntilInput);
     GameScene::setHintWaitsForTables(true);
+}
+
+// A hint source that answers what it was told to, and notes the questions.
+class ScriptedHints final : public advisor::HintSource {
+  public:
+    Answer answer(advisor::Goal goal, const advisor::Situation& situation,
+                  const advisor::Faces& thrown) override {
+        asked.push_back({goal, situation.game.round, situation.total, thrown});
+        return reply;
+    }
+    struct Question {
+        advisor::Goal goal;
+        int round, total;
+        advisor::Faces thrown;
+    };
+    std::vector<Question> asked;
+    Answer reply;
+};
+
+// Installs a source for one test, and takes it away again.
+struct Installed {
+    explicit Installed(advisor::HintSource& source) { advisor::HintSource::install(&source); }
+    ~Installed() { advisor::HintSource::install(nullptr); }
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+};
+
+TEST_F(GameSceneHint, AnInstalledSourceAnswersAndNothingShowsWhileItsAnswerIsOut) {
+    ScriptedHints hints;
+    Installed installed(hints);
+    startGame();
+    run("tap hint");
+    throwDice({1, 4, 5, 5, 2, 6});
+    wait(0.05);
+    ASSERT_FALSE(hints.asked.empty());
+    EXPECT_EQ(hints.asked.back().goal, advisor::Goal::BestAverage);
+    EXPECT_EQ(hints.asked.back().thrown, advisor::Faces::of({1, 4, 5, 5, 2, 6}));
+    EXPECT_FALSE(game().currentHint()) << "no hint while the answer is out";
+    EXPECT_TRUE(glowingFaces(game()).empty());
+    EXPECT_NE(state().find("\"hint\":null"), std::string::npos);
+    EXPECT_LT(game().quietFrames(), kQuietUntilInput) << "the table looks for the answer";
+
+    advisor::Hint answer;
+    answer.setAside = advisor::Faces::of({1, 5, 5});
+    answer.nextDice = 3;
+    answer.farkleChance = 0.25;
+    hints.reply = {true, answer};
+    wait(0.05);
+    const auto shown = game().currentHint();
+    ASSERT_TRUE(shown) << "the answer shows once it is in";
+    EXPECT_EQ(shown->setAside, (std::vector<int>{1, 5, 5}));
+    EXPECT_EQ(shown->diceLeft, 3);
+    EXPECT_EQ(glowingFaces(game()), (std::vector<int>{1, 5, 5}));
+    EXPECT_EQ(game().quietFrames(), kQuietUntilInput);
 }
 
 }  // namespace

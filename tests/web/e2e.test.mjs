@@ -1,6 +1,7 @@
 // End to end in a phone-sized headless Chromium: the browser build shows the
 // title, opens the game, throws dice onto the board, sets a scoring die aside
-// into the grid, keeps the sound switch across a reload, plays offline after
+// into the grid, shows the hint (a verdict goal's solved in a web worker),
+// keeps the sound switch across a reload, plays offline after
 // the first visit, takes the browser's back button as the back key, and
 // writes nothing to the console as an error.
 //
@@ -221,6 +222,24 @@ test('Rollbank plays in a phone browser', { timeout: 180000 }, async () => {
       assert.ok(Math.abs(die.x - onBoard.x) < onBoard.width / 2 &&
                 Math.abs(die.y - onBoard.y) < onBoard.height / 2, `die ${k} lies on the board`);
     }
+
+    // The hint: the best average at once, a verdict goal from the web worker
+    // that solves it away from the page's thread; then the hint goes off.
+    await tap(page, 'HintButton');
+    let hint = await waitFor(page, 'the best-average hint', async () => {
+      const h = (await state(page)).hint;
+      return h && h.goal === 'best average' && h;
+    });
+    assert.ok(hint.setAside.includes(1), `the hint sets the 1 aside: ${JSON.stringify(hint)}`);
+    await tap(page, 'HintGoalButton');
+    hint = await waitFor(page, 'the verdict hint', async () => {
+      const h = (await state(page)).hint;
+      return h && h.goal === 'more than 3000' && h;
+    }, 60000);
+    assert.ok(hint.throwValue > 0 && hint.throwValue <= 1, `a chance: ${JSON.stringify(hint)}`);
+    assert.equal(page.workers().length, 1, 'the hints are solved in a web worker');
+    await tap(page, 'HintButton');
+    await waitFor(page, 'the hint off', async () => (await state(page)).hint === null);
 
     // A tap on the die showing 1 sets it aside into the first row of the grid.
     const k = s.board.findIndex((d) => d.face === 1);

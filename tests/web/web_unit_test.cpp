@@ -1,7 +1,8 @@
 // Unit checks of the browser build's own C++ parts, compiled with Emscripten
 // and run under Node.js (no browser): the localStorage preference store (on
 // the page's storage glue, which keeps values in memory where there is no
-// localStorage) and the standard-library gaps filled for this libc++.
+// localStorage), the standard-library gaps filled for this libc++, and the
+// hints' questions and answers as the page and its web worker pass them.
 //   node build/web/web_unit_test.js     (exit status 0 when every check holds)
 #include <emscripten/emscripten.h>
 
@@ -19,10 +20,13 @@
 #include <string_view>
 #include <thread>
 
+#include "advisor/Advice.h"
+#include "advisor/Solver.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/web/WebBackend.h"
+#include "web/HintWorker.h"
 
 // The page's storage glue, reached directly to see what is stored.
 EM_JS(void, storedValue, (const char* key, char* out, int capacity),
@@ -203,6 +207,61 @@ void failingComponentIsCaught() {
     CHECK(engine.frameCount() == 2);
 }
 
+// The worker's answer to a hint question reads back as the advisor's own hint
+// for that moment and goal: a throw on, a bank, a verdict's chances, none for
+// the six-dice bonus; a question of the wrong length or goal has no answer.
+void hintAnswersReadBackAsTheAdvisorsHint() {
+    using rb::advisor::Goal;
+    const auto average = rb::advisor::Solution::solve({1, {}});
+    const auto verdict = rb::advisor::Solution::solve({1, {Goal::Over3000}});
+    struct Case {
+        Goal goal;
+        rb::advisor::Situation situation;
+        std::vector<int> faces;
+        bool hint;
+    };
+    const Case cases[] = {
+        {Goal::BestAverage, {{0, 0, 0}, 0}, {1, 4, 5, 5, 2, 6}, true},
+        {Goal::BestAverage, {{9, 2500, 1}, 1500}, {1, 5}, true},
+        {Goal::Over3000, {{5, 1500, 2}, 300}, {1, 1, 1, 4}, true},
+        {Goal::Over3000, {{9, 2800, 0}, 200}, {5, 2, 3}, true},
+        {Goal::BestAverage, {{0, 0, 0}, 0}, {2, 3, 4, 6, 6, 2}, false},
+    };
+    for (const Case& c : cases) {
+        const auto thrown = rb::advisor::Faces::of(c.faces);
+        double question[12] = {1,
+                               static_cast<double>(rb::advisor::goalIndex(c.goal)),
+                               static_cast<double>(c.situation.game.round),
+                               static_cast<double>(c.situation.game.score),
+                               static_cast<double>(c.situation.game.farkles),
+                               static_cast<double>(c.situation.total)};
+        for (int face = 1; face <= 6; ++face) {
+            question[5 + face] = thrown[face];
+        }
+        double answer[32];
+        const int count = rb::web::answerInWorker(question, 12, answer);
+        const auto got = rb::web::decodeHint(answer, count);
+        const auto want = rb::advisor::hint(c.goal == Goal::BestAverage ? *average : *verdict,
+                                            c.goal, c.situation, thrown);
+        CHECK(want.has_value() == c.hint);
+        CHECK(got.has_value() == want.has_value());
+        if (got && want) {
+            CHECK(got->move == want->move);
+            CHECK(got->setAside == want->setAside);
+            CHECK(got->total == want->total);
+            CHECK(got->nextDice == want->nextDice);
+            CHECK(got->farkleChance == want->farkleChance);
+            CHECK(got->throwValue == want->throwValue);
+            CHECK(got->bankValue == want->bankValue);
+        }
+    }
+    double question[12] = {1, 7};
+    double answer[32];
+    CHECK(rb::web::answerInWorker(question, 12, answer) == 0);
+    CHECK(rb::web::answerInWorker(question, 11, answer) == 0);
+    CHECK(!rb::web::decodeHint(answer, 0));
+}
+
 }  // namespace
 
 int main() {
@@ -212,6 +271,7 @@ int main() {
     atomicSharedPointer();
     failingComponentIsCaught();
     arraysCompareAndThreadsJoin();
+    hintAnswersReadBackAsTheAdvisorsHint();
     if (failures == 0) {
         std::printf("web unit checks: all passed\n");
     }

@@ -1,0 +1,189 @@
+#include "web/HintWorker.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include "advisor/Solver.h"
+#include "engine/web/Glue.h"
+
+namespace rb::web {
+namespace {
+
+enum Kind { kPrepare = 0, kAsk = 1 };
+// kind, then the question's 11 numbers
+constexpr size_t kQuestionSize = 12;
+// has hint, move, total, next dice, farkle chance, has throw value, throw
+// value, has bank value, bank value, dice set aside showing 1..6
+constexpr int kAnswerSize = 15;
+
+// Questions and answers pass through here, in the page's module and in the
+// worker's copy.
+double gBuffer[32];
+
+// The worker's solutions, one per goal, solved when first needed: the best
+// average alone, or the best average and one verdict.
+const advisor::Solution& solutionFor(advisor::Goal goal) {
+    static std::array<std::shared_ptr<const advisor::Solution>, advisor::kGoals.size()> solved;
+    auto& solution = solved[advisor::goalIndex(goal)];
+    if (!solution) {
+        advisor::SolveOptions options{1, {}};
+        if (goal != advisor::Goal::BestAverage) {
+            options.verdicts = {goal};
+        }
+        solution = advisor::Solution::solve(options);
+    }
+    return *solution;
+}
+
+int whole(double v) {
+    return static_cast<int>(std::lround(v));
+}
+
+}  // namespace
+
+advisor::HintSource::Answer WorkerHints::answer(advisor::Goal goal,
+                                                const advisor::Situation& situation,
+                                                const advisor::Faces& thrown) {
+    Question q{static_cast<int>(goal), situation.game.round, situation.game.score,
+               situation.game.farkles, situation.total};
+    for (int face = 1; face <= 6; ++face) {
+        q[static_cast<size_t>(4 + face)] = thrown[face];
+    }
+    if (auto it = mAnswers.find(q); it != mAnswers.end()) {
+        return it->second;
+    }
+    // A game asks about a few positions at a time; forget the answered ones
+    // now and then, never the questions still out.
+    if (mAnswers.size() >= 256) {
+        std::erase_if(mAnswers, [](const auto& entry) { return entry.second.known; });
+    }
+    mAnswers.emplace(q, Answer{});
+    const int id = mNextId++;
+    mAsked.emplace(id, q);
+    send(id, kAsk, q);
+    return {};
+}
+
+void WorkerHints::prepare(advisor::Goal goal) {
+    send(0, kPrepare, Question{static_cast<int>(goal)});
+}
+
+void WorkerHints::send(int id, int kind, const Question& question) {
+    double numbers[kQuestionSize];
+    numbers[0] = kind;
+    for (size_t i = 0; i < question.size(); ++i) {
+        numbers[i + 1] = question[i];
+    }
+    rbw_worker_ask(id, numbers, static_cast<int>(kQuestionSize));
+}
+
+void WorkerHints::replied(int id, const double* n, int count) {
+    const auto asked = mAsked.find(id);
+    if (asked == mAsked.end()) {
+        return;  // the answer to a prepare
+    }
+    const Question q = asked->second;
+    mAsked.erase(asked);
+    const Answer answer{true, decodeHint(n, count)};
+    mAnswers[q] = answer;
+    rbw_request_frame();  // the hint shows in the next frame
+}
+
+WorkerHints& workerHints() {
+    static WorkerHints hints;
+    return hints;
+}
+
+int answerInWorker(const double* n, int count, double* out) {
+    if (count != static_cast<int>(kQuestionSize)) {
+        return 0;
+    }
+    const int goalNumber = whole(n[1]);
+    if (goalNumber < 0 || goalNumber >= static_cast<int>(advisor::kGoals.size())) {
+        return 0;
+    }
+    const advisor::Goal goal = advisor::kGoals[static_cast<size_t>(goalNumber)];
+    const advisor::Solution& solution = solutionFor(goal);
+    if (whole(n[0]) != kAsk) {
+        return 0;
+    }
+    const advisor::Situation situation{{whole(n[2]), whole(n[3]), whole(n[4])}, whole(n[5])};
+    advisor::Faces thrown;
+    for (int face = 1; face <= 6; ++face) {
+        thrown.counts[static_cast<size_t>(face)] = whole(n[5 + face]);
+    }
+    std::optional<advisor::Hint> h;
+    try {
+        h = advisor::hint(solution, goal, situation, thrown);
+    } catch (const std::invalid_argument&) {
+        // not a position of a game: no hint
+    }
+    return encodeHint(h, out);
+}
+
+int encodeHint(const std::optional<advisor::Hint>& h, double* out) {
+    std::fill(out, out + kAnswerSize, 0.0);
+    if (h) {
+        out[0] = 1;
+        out[1] = static_cast<double>(h->move);
+        out[2] = h->total;
+        out[3] = h->nextDice;
+        out[4] = h->farkleChance;
+        out[5] = h->throwValue ? 1 : 0;
+        out[6] = h->throwValue.value_or(0);
+        out[7] = h->bankValue ? 1 : 0;
+        out[8] = h->bankValue.value_or(0);
+        for (int face = 1; face <= 6; ++face) {
+            out[8 + face] = h->setAside[face];
+        }
+    }
+    return kAnswerSize;
+}
+
+std::optional<advisor::Hint> decodeHint(const double* n, int count) {
+    if (count != kAnswerSize || n[0] == 0) {
+        return std::nullopt;
+    }
+    advisor::Hint h;
+    h.move = static_cast<advisor::Move>(whole(n[1]));
+    h.total = whole(n[2]);
+    h.nextDice = whole(n[3]);
+    h.farkleChance = n[4];
+    if (n[5] != 0) {
+        h.throwValue = n[6];
+    }
+    if (n[7] != 0) {
+        h.bankValue = n[8];
+    }
+    for (int face = 1; face <= 6; ++face) {
+        h.setAside.counts[static_cast<size_t>(face)] = whole(n[8 + face]);
+    }
+    return h;
+}
+
+}  // namespace rb::web
+
+extern "C" {
+
+// The buffer questions and answers pass through (32 numbers).
+EMSCRIPTEN_KEEPALIVE double* rb_web_worker_buffer() {
+    return rb::web::gBuffer;
+}
+
+// In the worker's copy: answers the question of `count` numbers in the buffer
+// with the answer's numbers there; returns their count.
+EMSCRIPTEN_KEEPALIVE int rb_web_worker_run(int count) {
+    double question[32];
+    std::copy(rb::web::gBuffer, rb::web::gBuffer + std::min(count, 32), question);
+    return rb::web::answerInWorker(question, std::min(count, 32), rb::web::gBuffer);
+}
+
+// In the page: the worker's answer to question `id`, `count` numbers in the buffer.
+EMSCRIPTEN_KEEPALIVE void rb_web_worker_replied(int id, int count) {
+    rb::web::workerHints().replied(id, rb::web::gBuffer, std::min(count, 32));
+}
+}

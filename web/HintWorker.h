@@ -1,0 +1,45 @@
+#pragma once
+// Hints in the browser without a frame waiting for a solve: the questions go
+// to the copy of this module in a web worker (engine/web/worker.js), which
+// solves each goal on first use and answers; the answers are kept here.
+#include <array>
+#include <map>
+#include <optional>
+
+#include "advisor/HintSource.h"
+
+namespace rb::web {
+
+class WorkerHints final : public advisor::HintSource {
+  public:
+    Answer answer(advisor::Goal goal, const advisor::Situation& situation,
+                  const advisor::Faces& thrown) override;
+    // Has the worker solve `goal` now, before any hint asks for it.
+    void prepare(advisor::Goal goal);
+    // The worker's answer to question `id`, as it came back.
+    void replied(int id, const double* numbers, int count);
+
+  private:
+    // goal, round, score, farkles, round total, dice showing 1..6
+    using Question = std::array<int, 11>;
+    void send(int id, int kind, const Question& question);
+
+    std::map<Question, Answer> mAnswers;  // answered, or asked and not yet known
+    std::map<int, Question> mAsked;
+    int mNextId = 1;
+};
+
+// The page's one set of worker hints.
+WorkerHints& workerHints();
+
+// The worker's side: answers one question (kind and numbers as WorkerHints
+// sends them) into `out`; returns how many numbers it wrote.
+int answerInWorker(const double* question, int count, double* out);
+
+// A hint (or none) as the numbers of an answer, and back. encodeHint returns
+// how many numbers it wrote; decodeHint gives nothing for numbers that are
+// not a hint.
+int encodeHint(const std::optional<advisor::Hint>& hint, double* out);
+std::optional<advisor::Hint> decodeHint(const double* numbers, int count);
+
+}  // namespace rb::web
