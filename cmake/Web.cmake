@@ -88,6 +88,7 @@ target_link_options(rollbank_web PRIVATE
     -sENVIRONMENT=web,worker
     -sFILESYSTEM=0
     -sMALLOC=emmalloc
+    -sBINARYEN_EXTRA_PASSES=--converge
     -sTEXTDECODER=2
     -sSUPPORT_ERRNO=0
     -sINCOMING_MODULE_JS_API=onAbort,noInitialRun,onRuntimeInitialized

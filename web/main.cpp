@@ -1,6 +1,8 @@
 // Rollbank in the browser: the game on the web back end, one fixed 1/60 s
-// step at a time, driven by the page's animation frames: each frame asks for
-// the next one.
+// step at a time, driven by the page's animation frames. While something
+// moves each frame asks for the next one; while all is still the page asks
+// for none until input or the next moment something is due, then runs the
+// frames that passed (the still ones only counted) and draws once.
 //
 // The page talks to the game through a few exported functions: taps in design
 // units, the back key, and a small read-only view for tests and tools (the
@@ -40,7 +42,8 @@ struct App {
     rb::web::CanvasRenderer renderer;
     std::unique_ptr<rb::Engine> engine;
     double lastMs = 0;
-    double pendingMs = 0;
+    double pendingMs = 0;  // time not yet run as frames
+    bool redraw = false;   // the canvas must be drawn again (it changed size)
     // Frame timings: work per animation frame (steps, drawing, the canvas calls).
     double workTotalMs = 0, workMaxMs = 0;
     long long frames = 0, steps = 0;
@@ -59,23 +62,59 @@ void startEngine() {
     engine.loadScene(0);
 }
 
-void frame() {
-    const double now = emscripten_get_now();
+// Counts the frames that passed since the last one while nothing could
+// change (they only move the clock); what is left of `pendingMs` is less than
+// a frame or belongs to frames that may change something.
+void countQuietFrames() {
+    while (app->pendingMs >= kStepMs - 0.01) {
+        const auto due = static_cast<uint64_t>((app->pendingMs + 0.01) / kStepMs);
+        const uint64_t quiet = std::min(app->engine->quietFrames(), due);
+        if (quiet == 0) {
+            return;
+        }
+        app->engine->runFrames(quiet);
+        app->pendingMs -= static_cast<double>(quiet) * kStepMs;
+    }
+}
+
+// Brings the game up to now: the time since the last frame joins what is
+// pending and the quiet frames in it are counted.
+void catchUp(double now) {
     double elapsed = now - app->lastMs;
     app->lastMs = now;
     // Display refresh is never exactly 60 Hz; a frame close to one step is one step.
     if (elapsed > kStepMs - 1.5 && elapsed < kStepMs + 1.5) {
         elapsed = kStepMs;
     }
-    app->pendingMs = std::min(app->pendingMs + elapsed, kStepMs * kMaxStepsPerFrame);
+    app->pendingMs += std::max(elapsed, 0.0);
+    countQuietFrames();
+}
+
+// Asks for the next frame: at once while something moves, at the first frame
+// that may change something while all is still, or none until input comes.
+void scheduleNextFrame() {
+    const uint64_t quiet = app->engine->quietFrames();
+    if (quiet == 0 || app->redraw) {
+        rbw_request_frame();
+    } else if (quiet != rb::kQuietUntilInput) {
+        const double waitMs = static_cast<double>(quiet) * kStepMs - app->pendingMs;
+        rbw_request_frame_after(std::max(0.0, std::min(waitMs, 6e4)));
+    }
+}
+
+void frame() {
+    const double now = emscripten_get_now();
+    catchUp(now);
     int ticked = 0;
-    while (app->pendingMs >= kStepMs - 0.01 && ticked < kMaxStepsPerFrame) {
+    while (app->pendingMs >= kStepMs - 0.01 && !app->engine->quitRequested()) {
+        if (ticked == kMaxStepsPerFrame) {
+            app->pendingMs = 0;  // dropped
+            break;
+        }
         app->engine->tick();
         app->pendingMs -= kStepMs;
         ++ticked;
-        if (app->engine->quitRequested()) {
-            break;
-        }
+        countQuietFrames();
     }
     app->pendingMs = std::max(app->pendingMs, 0.0);
     const bool quit = app->engine->quitRequested();
@@ -85,7 +124,8 @@ void frame() {
         startEngine();
         app->engine->tick();
     }
-    if (ticked > 0 || quit) {
+    if (ticked > 0 || quit || app->redraw) {
+        app->redraw = false;
         app->engine->render(app->renderer);
     }
     rbw_frame_done(ticked, quit ? 1 : 0);
@@ -95,6 +135,13 @@ void frame() {
     app->workMaxMs = std::max(app->workMaxMs, work);
     ++app->frames;
     app->steps += ticked;
+    scheduleNextFrame();
+}
+
+// Input arrived: the still frames before it are counted first, so it lands
+// in the frame it would have reached, and the next frame is asked for.
+void wake() {
+    catchUp(emscripten_get_now());
     rbw_request_frame();
 }
 
@@ -149,17 +196,21 @@ EMSCRIPTEN_KEEPALIVE void rb_web_frame() {
 
 // A tap at a point in design units (720 x 1280, origin at the centre, y up).
 EMSCRIPTEN_KEEPALIVE void rb_web_tap(float x, float y) {
+    wake();
     app->engine->input().queueTap({x, y});
 }
 
 // The phone's back key (the browser's back button or gesture, or Escape).
 EMSCRIPTEN_KEEPALIVE void rb_web_back() {
+    wake();
     app->engine->input().queueKey(rb::Key::Escape);
 }
 
 // The screen changed size or density.
 EMSCRIPTEN_KEEPALIVE void rb_web_screen_changed() {
+    wake();
     app->engine->screen() = rb::web::screenInfo();
+    app->redraw = true;
 }
 
 // The automation state: the same JSON object as the headless `state` command.
@@ -193,14 +244,18 @@ EMSCRIPTEN_KEEPALIVE const char* rb_web_locate(const char* what) {
     return app->reply.c_str();
 }
 
-// Frame timings so far: {"frames","steps","workMeanMs","workMaxMs","drawCalls"}.
+// Frame timings so far: {"frames","steps","workMeanMs","workMaxMs","drawCalls",
+// "asleep"}: frames run, game steps in them, work per frame, draw calls of the
+// last frame drawn, and whether the game waits for input alone now.
 EMSCRIPTEN_KEEPALIVE const char* rb_web_stats() {
-    char buffer[200];
+    char buffer[240];
     const double mean = app->frames > 0 ? app->workTotalMs / static_cast<double>(app->frames) : 0;
+    const bool asleep = app->engine->quietFrames() == rb::kQuietUntilInput;
     std::snprintf(
         buffer, sizeof buffer,
-        R"({"frames":%lld,"steps":%lld,"workMeanMs":%.4f,"workMaxMs":%.4f,"drawCalls":%d})",
-        app->frames, app->steps, mean, app->workMaxMs, app->renderer.drawCalls());
+        R"({"frames":%lld,"steps":%lld,"workMeanMs":%.4f,"workMaxMs":%.4f,"drawCalls":%d,"asleep":%s})",
+        app->frames, app->steps, mean, app->workMaxMs, app->renderer.drawCalls(),
+        asleep ? "true" : "false");
     app->reply = buffer;
     return app->reply.c_str();
 }

@@ -5,7 +5,8 @@
 //     a fresh browser context, RUNS times; medians and the ratio;
 //   - the folder's size compressed with gzip -9, and the wasm's alone;
 //   - frames at rest: animation frames run and frames painted over REST_S
-//     seconds on the title and on the game table with nothing moving;
+//     seconds on the title and on the game table once nothing moves (the game
+//     says it waits for input alone; a build without that waits 15 s);
 //   - the longest main-thread task from the start of the page until the
 //     first hint for a verdict goal shows (play, throw, hint on, goal
 //     "more than 3000"), measured by a message-channel probe that notes the
@@ -111,8 +112,12 @@ async function tap(page, what) {
   await page.touchscreen.tap(where.pageX, where.pageY);
 }
 
-// Animation frames run and frames painted in REST_S seconds from now.
+// Animation frames run and frames painted in REST_S seconds, from when the
+// game waits for input alone (or 15 s, for a game that never does).
 async function restFrames(page) {
+  await waitFor(page, 'the game asleep',
+                () => page.evaluate(() => window.rollbank.stats().asleep !== false), 15000)
+    .catch(() => {});
   await page.evaluate(() => window.rollbank.resetStats());
   await page.waitForTimeout(REST_S * 1000);
   const s = await page.evaluate(() => window.rollbank.stats());
@@ -125,11 +130,9 @@ async function atRest(browser, url) {
     const page = await context.newPage();
     await page.goto(url);
     await page.waitForFunction(() => window.rollbank && window.rollbank.ready);
-    await page.waitForTimeout(1000);
     const title = await restFrames(page);
     await tap(page, 'PlayButton');
     await waitFor(page, 'the game table', async () => (await state(page)).round === 0);
-    await page.waitForTimeout(1500);
     const table = await restFrames(page);
     return { title, table };
   } finally {

@@ -31,8 +31,10 @@ double rbw_seed();
 // End of a frame: `ticked` when the game advanced, `quit` when it asked to end.
 void rbw_frame_done(int ticked, int quit);
 // Asks for one call of rb_web_frame at the next animation frame (asking again
-// before it comes changes nothing).
+// before it comes changes nothing), or at the first animation frame after
+// `ms` milliseconds (unless a frame is asked for sooner).
 void rbw_request_frame();
+void rbw_request_frame_after(double ms);
 // A question for the helper copy of this module in a web worker (worker.js):
 // `count` numbers, answered later through rb_web_worker_replied(id, ...).
 void rbw_worker_ask(int id, const double* numbers, int count);

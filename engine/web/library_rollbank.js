@@ -72,17 +72,41 @@ mergeInto(LibraryManager.library, {
     RollbankView.frameDone(ticked !== 0, quit !== 0);
   },
 
-  $rbwFrame: { requested: false },
+  // At most one animation frame and one timer asked for at a time.
+  $rbwFrame: {
+    requested: false,
+    timer: null,
+    now: function () {
+      if (rbwFrame.timer !== null) {
+        clearTimeout(rbwFrame.timer);
+        rbwFrame.timer = null;
+      }
+      if (rbwFrame.requested) {
+        return;
+      }
+      rbwFrame.requested = true;
+      requestAnimationFrame(function () {
+        rbwFrame.requested = false;
+        Module._rb_web_frame();
+      });
+    },
+  },
   rbw_request_frame__deps: ['$rbwFrame'],
   rbw_request_frame: function () {
+    rbwFrame.now();
+  },
+  rbw_request_frame_after__deps: ['$rbwFrame'],
+  rbw_request_frame_after: function (ms) {
     if (rbwFrame.requested) {
       return;
     }
-    rbwFrame.requested = true;
-    requestAnimationFrame(function () {
-      rbwFrame.requested = false;
-      Module._rb_web_frame();
-    });
+    if (rbwFrame.timer !== null) {
+      clearTimeout(rbwFrame.timer);
+    }
+    rbwFrame.timer = setTimeout(function () {
+      rbwFrame.timer = null;
+      rbwFrame.now();
+    }, ms);
   },
 
   rbw_worker_ask: function (id, numbers, count) {

@@ -2,8 +2,8 @@
 // title, opens the game, throws dice onto the board, sets a scoring die aside
 // into the grid, shows the hint (a verdict goal's solved in a web worker),
 // keeps the sound switch across a reload, plays offline after
-// the first visit, takes the browser's back button as the back key, and
-// writes nothing to the console as an error.
+// the first visit, takes the browser's back button as the back key, runs no
+// frame while nothing moves, and writes nothing to the console as an error.
 //
 // Every check reads the game's own state (window.rollbank, the same JSON as
 // the headless automation's `state`) or the pixels of a screenshot at the
@@ -134,6 +134,19 @@ async function atRest(page, names) {
   });
 }
 
+// Once the game waits for input alone, the frames run and drawn in the next
+// ten seconds: none, since the page asks for no animation frame then.
+async function framesAtRest(page, where) {
+  await waitFor(page, `${where} asleep`,
+                () => page.evaluate(() => window.rollbank.stats().asleep), 30000);
+  await page.evaluate(() => window.rollbank.resetStats());
+  await page.waitForTimeout(10000);
+  const s = await page.evaluate(() => window.rollbank.stats());
+  assert.equal(s.frames, 0, `no frame runs at rest on ${where}`);
+  assert.equal(s.painted, 0, `nothing is drawn at rest on ${where}`);
+  return { seconds: 10, frames: s.frames, painted: s.painted };
+}
+
 function folderSize(dir) {
   let raw = 0, compressed = 0;
   for (const name of readdirSync(dir)) {
@@ -187,6 +200,8 @@ test('Rollbank plays in a phone browser', { timeout: 180000 }, async () => {
     assert.equal((await state(page)).scene, 'TitleScene');
     const play = await locate(page, 'PlayButton');
     assert.ok(goldShare(await pixelsAt(page, play, 100)) > 0.3, 'the play button is drawn');
+
+    figures.restTitle = await framesAtRest(page, 'the title');
 
     // A tap on play opens the game; the sound starts switched off.
     await tap(page, 'PlayButton');
@@ -298,6 +313,7 @@ test('Rollbank plays in a phone browser', { timeout: 180000 }, async () => {
     await page.evaluate(() => window.rollbank.resetStats());
     await page.waitForTimeout(1500);
     figures.idleFrames = await page.evaluate(() => window.rollbank.stats());
+    figures.restTable = await framesAtRest(page, 'the game table');
 
     // Offline after the first visit: the service worker serves every file.
     await waitFor(page, 'the service worker', () =>
