@@ -109,13 +109,12 @@ int FarkleGrid::getRowPoints(int rowID) const {
     if (row->size() != 6) {
         return points;
     }
-    points = lookFor6OfAKind(*row, points);
-    points = lookFor3Pair(*row, points);
-    return lookForStraightRun(*row, points);
+    points = lookFor6OfAKind(c, points);
+    points = lookFor3Pair(c, static_cast<int>(row->size()), points);
+    return lookForStraightRun(c, points);
 }
 
-int FarkleGrid::lookFor6OfAKind(const DiceList& row, int inSum) {
-    const FaceCounts c = countFaces(row);
+int FarkleGrid::lookFor6OfAKind(const FaceCounts& c, int inSum) {
     for (int f = 1; f <= 6; ++f) {
         if (c[f] == 6) {
             return 6000;
@@ -124,11 +123,9 @@ int FarkleGrid::lookFor6OfAKind(const DiceList& row, int inSum) {
     return inSum;
 }
 
-int FarkleGrid::lookFor3Pair(const DiceList& row, int inSum) {
+int FarkleGrid::lookFor3Pair(const FaceCounts& c, int n, int inSum) {
     // For each face the row splits into the dice showing it and the rest;
     // every non-empty part of exactly two dice is a pair.
-    const FaceCounts c = countFaces(row);
-    const int n = static_cast<int>(row.size());
     int pairs = 0;
     for (int f = 1; f <= 6; ++f) {
         pairs += (c[f] == 2 ? 1 : 0) + (n - c[f] == 2 ? 1 : 0);
@@ -137,8 +134,7 @@ int FarkleGrid::lookFor3Pair(const DiceList& row, int inSum) {
     return pairs == 3 ? 500 : inSum;
 }
 
-int FarkleGrid::lookForStraightRun(const DiceList& row, int inSum) {
-    const FaceCounts c = countFaces(row);
+int FarkleGrid::lookForStraightRun(const FaceCounts& c, int inSum) {
     for (int f = 1; f <= 6; ++f) {
         if (c[f] != 1) {
             return inSum;

@@ -39,9 +39,10 @@ class FarkleGrid {
 
   private:
     void repositionDice(DiceList& row, int rowID);
-    static int lookFor6OfAKind(const DiceList& row, int inSum);
-    static int lookFor3Pair(const DiceList& row, int inSum);
-    static int lookForStraightRun(const DiceList& row, int inSum);
+    // The six-dice combinations, from the row's faces counted once.
+    static int lookFor6OfAKind(const std::array<int, 7>& counts, int inSum);
+    static int lookFor3Pair(const std::array<int, 7>& counts, int dice, int inSum);
+    static int lookForStraightRun(const std::array<int, 7>& counts, int inSum);
 
     int32_t mPosition = 0;
     std::vector<GameObject*> children;
