@@ -1,6 +1,7 @@
 # The desktop back end on SDL2: the window, the pictures painted in code,
-# sound output and screenshots (engine/sdl/, art/). SDL2 with SDL2_ttf,
-# SDL2_mixer and SDL2_image comes from Debian (scripts/install-deps.sh);
+# sound output and screenshots (engine/sdl/, art/). SDL2 with SDL2_ttf and
+# SDL2_mixer, and libpng for the PNG files, come from Debian
+# (scripts/install-deps.sh; SDL2_image only for bench/'s floor programs);
 # -DROLLBANK_WITH_SDL=OFF builds the headless game alone.
 option(ROLLBANK_WITH_SDL "Build the SDL2 desktop window back end" ON)
 if(NOT ROLLBANK_WITH_SDL OR EMSCRIPTEN)
@@ -10,8 +11,9 @@ endif()
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
+find_package(PNG REQUIRED)
 # Debian's SDL2_image config carries a broken version field: ask for none.
-find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_image CONFIG QUIET)
 
 # The pictures, painted in code; no window library here.
 add_library(rb_art STATIC art/Canvas.cpp art/Assets.cpp)
@@ -21,7 +23,7 @@ rollbank_set_warnings(rb_art)
 file(GLOB ROLLBANK_SDL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/sdl/*.cpp)
 add_library(rb_sdl STATIC ${ROLLBANK_SDL_SOURCES})
 target_link_libraries(rb_sdl PUBLIC rb_game rb_art SDL2::SDL2 SDL2_ttf::SDL2_ttf
-    SDL2_mixer::SDL2_mixer SDL2_image::SDL2_image)
+    SDL2_mixer::SDL2_mixer PNG::PNG)
 target_compile_definitions(rb_sdl PUBLIC ROLLBANK_HAVE_SDL=1)
 rollbank_set_warnings(rb_sdl)
 target_link_libraries(rollbank PRIVATE rb_sdl)

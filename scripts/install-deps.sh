@@ -9,7 +9,7 @@ packages=("$@")
     g++ cmake ninja-build pkg-config
     libsqlite3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev fonts-dejavu-core
+    libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libpng-dev fonts-dejavu-core
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #include "engine/sdl/Screenshot.h"
 
-#include <SDL2/SDL_image.h>
+#include <png.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -57,6 +57,43 @@ SurfacePtr toSurface(const art::Canvas& canvas) {
     return surface;
 }
 
+namespace {
+
+// Writes the surface to `file` as an 8-bit RGBA PNG, favouring speed over
+// size (a light filter and fast deflate): a screenshot is written while a
+// person or a test waits for it. Returns why not, or "".
+std::string encodePng(SDL_Surface& surface, FILE* file) {
+    SurfacePtr converted;
+    SDL_Surface* source = &surface;
+    uint32_t format = PNG_FORMAT_RGBA;
+    if (surface.format->format == SDL_PIXELFORMAT_BGRA32) {
+        format = PNG_FORMAT_BGRA;
+    } else if (surface.format->format != SDL_PIXELFORMAT_RGBA32) {
+        converted.reset(SDL_ConvertSurfaceFormat(&surface, SDL_PIXELFORMAT_RGBA32, 0));
+        if (!converted) {
+            return lastError();
+        }
+        source = converted.get();
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(source->w);
+    image.height = static_cast<png_uint_32>(source->h);
+    image.format = format;
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    const bool locked = SDL_MUSTLOCK(source) && SDL_LockSurface(source) == 0;
+    const int written =
+        png_image_write_to_stdio(&image, file, 0, source->pixels, source->pitch, nullptr);
+    if (locked) {
+        SDL_UnlockSurface(source);
+    }
+    std::string error = written != 0 ? "" : image.message;
+    png_image_free(&image);
+    return error;
+}
+
+}  // namespace
+
 std::string savePng(SDL_Surface& surface, const std::string& path) {
     // The file is ours to close, so that a write that fails only when the
     // last bytes leave the buffer (a full disk) is noticed too.
@@ -64,10 +101,7 @@ std::string savePng(SDL_Surface& surface, const std::string& path) {
     if (file == nullptr) {
         return "cannot write '" + path + "': " + std::strerror(errno);
     }
-    std::string error;
-    if (IMG_SavePNG_RW(&surface, SDL_RWFromFP(file, SDL_FALSE), 1) != 0) {
-        error = lastError();
-    }
+    std::string error = encodePng(surface, file);
     errno = 0;
     const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
     const int flushError = errno;

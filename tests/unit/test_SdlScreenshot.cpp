@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <gmock/gmock.h>
+#include <png.h>
 
 #include <csignal>
 #include <filesystem>
@@ -374,6 +375,43 @@ TEST_F(Screenshot, WriteThatFailsIsReportedAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(sdl::savePng(*frame, file), "");
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+// The PNG writer takes the screenshot's ARGB surfaces and the canvases' RGBA
+// ones (and converts any other): every pixel, alpha included, reads back.
+TEST(SavePng, EveryPixelReadsBackInEachSurfaceFormat) {
+    for (uint32_t format : {Uint32{SDL_PIXELFORMAT_ARGB8888}, Uint32{SDL_PIXELFORMAT_RGBA32},
+                            Uint32{SDL_PIXELFORMAT_RGB888}}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 37, 23, 32, format));
+        ASSERT_TRUE(surface);
+        const bool alpha = SDL_ISPIXELFORMAT_ALPHA(format);
+        std::vector<uint8_t> want;
+        for (int y = 0; y < 23; ++y) {
+            for (int x = 0; x < 37; ++x) {
+                const auto r = static_cast<Uint8>(x * 7);
+                const auto g = static_cast<Uint8>(y * 11);
+                const auto b = static_cast<Uint8>(x ^ y);
+                const auto a = static_cast<Uint8>(alpha ? 255 - x : 255);
+                auto* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
+                reinterpret_cast<uint32_t*>(row)[x] = SDL_MapRGBA(surface->format, r, g, b, a);
+                want.insert(want.end(), {r, g, b, a});
+            }
+        }
+        reliability::ScratchDir dir;
+        const std::string file = (dir.path() / "pixels.png").string();
+        ASSERT_EQ(sdl::savePng(*surface, file), "");
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_file(&image, file.c_str()), 0) << image.message;
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> got(PNG_IMAGE_SIZE(image));
+        ASSERT_NE(png_image_finish_read(&image, nullptr, got.data(), 0, nullptr), 0)
+            << image.message;
+        EXPECT_EQ(image.width, 37u);
+        EXPECT_EQ(image.height, 23u);
+        EXPECT_EQ(got, want);
+    }
 }
 
 }  // namespace
