@@ -200,22 +200,26 @@ void SdlRenderer::drawNineSlice(const Picture& pic, SDL_FRect dst, double angle)
                          static_cast<float>(pic.width)};
     const float sy[4] = {0, texBorder, static_cast<float>(pic.height) - texBorder,
                          static_cast<float>(pic.height)};
-    const float dx[4] = {0, border, dst.w - border, dst.w};
-    const float dy[4] = {0, border, dst.h - border, dst.h};
-    const float cx = dst.w / 2, cy = dst.h / 2;
+    // Every edge of every piece falls on a whole pixel, so that neighbours
+    // share it: the renderer rounds each piece's position and size on its own,
+    // and fractional edges left a gap of one pixel between two pieces.
+    const float ex[4] = {std::round(dst.x), std::round(dst.x + border),
+                         std::round(dst.x + dst.w - border), std::round(dst.x + dst.w)};
+    const float ey[4] = {std::round(dst.y), std::round(dst.y + border),
+                         std::round(dst.y + dst.h - border), std::round(dst.y + dst.h)};
+    const float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
             const SDL_Rect src{static_cast<int>(std::lround(sx[i])),
                                static_cast<int>(std::lround(sy[j])),
                                static_cast<int>(std::lround(sx[i + 1] - sx[i])),
                                static_cast<int>(std::lround(sy[j + 1] - sy[j]))};
-            const SDL_FRect piece{dst.x + dx[i], dst.y + dy[j], dx[i + 1] - dx[i],
-                                  dy[j + 1] - dy[j]};
+            const SDL_FRect piece{ex[i], ey[j], ex[i + 1] - ex[i], ey[j + 1] - ey[j]};
             if (src.w <= 0 || src.h <= 0 || piece.w <= 0.01f || piece.h <= 0.01f) {
                 continue;
             }
             // Every piece turns about the centre of the whole picture.
-            const SDL_FPoint pivot{cx - dx[i], cy - dy[j]};
+            const SDL_FPoint pivot{cx - ex[i], cy - ey[j]};
             SDL_RenderCopyExF(mRenderer, pic.texture.get(), &src, &piece, angle, &pivot,
                               SDL_FLIP_NONE);
         }

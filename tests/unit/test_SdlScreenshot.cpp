@@ -206,6 +206,48 @@ TEST_F(Screenshot, LetterboxKeepsThePortraitShape) {
     EXPECT_TRUE(frame.pixel(260, 900).feltLike());
 }
 
+// A one-pixel line of felt ran across the PLAY button and down the HOW TO
+// PLAY button: the nine-sliced pieces were placed at fractional pixels and
+// the renderer rounded each piece on its own, leaving a gap between two.
+TEST_F(Screenshot, ButtonSeamDoesNotShowTheTableThroughTheTitleButtons) {
+    const std::pair<int, int> sizes[] = {{720, 1280},  {540, 960},  {360, 640}, {390, 844},
+                                         {1080, 1920}, {1000, 700}, {611, 1013}};
+    for (const auto& [width, height] : sizes) {
+        const Frame frame = shoot(width, height);
+        ASSERT_TRUE(frame.ok());
+        const float s = std::min(static_cast<float>(width) / kDesignWidth,
+                                 static_cast<float>(height) / kDesignHeight);
+        const float originX = (static_cast<float>(width) - kDesignWidth * s) / 2;
+        const float originY = (static_cast<float>(height) - kDesignHeight * s) / 2;
+        for (const char* name : {"PlayButton", "RulesButton"}) {
+            const GameObject* button = engine().findAny(name);
+            ASSERT_NE(button, nullptr) << name;
+            const Sprite* sprite = button->getComponent<Sprite>();
+            ASSERT_NE(sprite, nullptr) << name;
+            const Vec2 c = where(*button);
+            // The button's gold body, inside its rounded ends, rim and shadow.
+            const float left = c.x - sprite->width / 2 + 40, right = c.x + sprite->width / 2 - 40;
+            const float top = c.y + sprite->height / 2 - 14;
+            const float bottom = c.y - sprite->height / 2 + 16;
+            const int x0 = static_cast<int>(std::ceil(originX + (left + kDesignWidth / 2) * s));
+            const int x1 = static_cast<int>(std::floor(originX + (right + kDesignWidth / 2) * s));
+            const int y0 = static_cast<int>(std::ceil(originY + (kDesignHeight / 2 - top) * s));
+            const int y1 = static_cast<int>(std::floor(originY + (kDesignHeight / 2 - bottom) * s));
+            int felt = 0;
+            std::string first;
+            for (int y = y0; y <= y1; ++y) {
+                for (int x = x0; x <= x1; ++x) {
+                    if (frame.pixel(x, y).feltLike() && felt++ == 0) {
+                        first = std::to_string(x) + "," + std::to_string(y);
+                    }
+                }
+            }
+            EXPECT_EQ(felt, 0) << name << " at " << width << "x" << height
+                               << ": the table shows through, first at pixel " << first;
+        }
+    }
+}
+
 TEST_F(Screenshot, EveryAssetTheScenesUseIsPainted) {
     std::set<std::string> used;
     std::function<void(const GameObject&)> visit = [&](const GameObject& o) {
