@@ -125,8 +125,9 @@ add_custom_command(OUTPUT ${ROLLBANK_SITE_FILES}
     COMMENT "Completing the web folder ${ROLLBANK_SITE}")
 add_custom_target(rollbank_site ALL DEPENDS ${ROLLBANK_SITE_FILES})
 
-# Unit checks of the back end's own C++ (the preference store, the library
-# gaps, the hints' questions and answers) under Node.js: node ${CMAKE_BINARY_DIR}/web_unit_test.js
+# Unit checks of the back end's own C++ (the preference store on a stand-in
+# localStorage, the library gaps, the hints' questions and answers) under
+# Node.js: node ${CMAKE_BINARY_DIR}/web_unit_test.js
 add_executable(rollbank_web_unit_test tests/web/web_unit_test.cpp
     engine/web/LocalStoragePreferenceStore.cpp web/HintWorker.cpp)
 target_link_libraries(rollbank_web_unit_test PRIVATE rb_engine rb_advisor)
@@ -135,12 +136,13 @@ set_target_properties(rollbank_web_unit_test PROPERTIES
     OUTPUT_NAME web_unit_test
     SUFFIX .js
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-    LINK_DEPENDS "${ROLLBANK_WEB_GLUE}/library_rollbank.js;${ROLLBANK_WEB_GLUE}/storage.js")
+    LINK_DEPENDS "${ROLLBANK_WEB_GLUE}/library_rollbank.js;${ROLLBANK_WEB_GLUE}/storage.js;${CMAKE_CURRENT_SOURCE_DIR}/tests/web/full_storage.js")
 target_link_options(rollbank_web_unit_test PRIVATE
     -sENVIRONMENT=node
     -sSINGLE_FILE=1
     -sEXIT_RUNTIME=1
     --js-library=${ROLLBANK_WEB_GLUE}/library_rollbank.js
+    --pre-js=${CMAKE_CURRENT_SOURCE_DIR}/tests/web/full_storage.js
     --pre-js=${ROLLBANK_WEB_GLUE}/storage.js)
 
 # The floor page for the browser benchmark (bench/web/bench_web.mjs): a

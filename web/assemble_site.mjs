@@ -1,7 +1,7 @@
 // Completes the web folder after the link step has written rollbank.js and
 // rollbank.wasm into it: the page, the manifest, the icons, and the service
 // worker with the list of files to keep offline and a cache version that
-// changes whenever one of them does.
+// changes whenever one of them, or the worker, does.
 //   node assemble_site.mjs WEB_SOURCE_DIR SITE_DIR
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { createHash } from 'node:crypto';
@@ -24,11 +24,13 @@ for (const size of iconSizes) {
 
 const files = ['index.html', 'rollbank.js', 'rollbank.wasm', 'manifest.webmanifest',
                ...iconSizes.map((s) => `icon-${s}.png`)];
-const digest = createHash('sha256');
+const template = readFileSync(join(source, 'sw.js'), 'utf8');
+const digest = createHash('sha256').update('sw.js').update(template);
 for (const name of files) {
-  digest.update(name).update(readFileSync(join(site, name)));
+  const body = readFileSync(join(site, name));
+  digest.update(`\0${name}\0${body.length}\0`).update(body);
 }
-const worker = readFileSync(join(source, 'sw.js'), 'utf8')
+const worker = template
   .replace('@VERSION@', digest.digest('hex').slice(0, 16))
   .replace('@FILES@', JSON.stringify(['./', ...files]));
 writeFileSync(join(site, 'sw.js'), worker);

@@ -1,5 +1,6 @@
-// The preference store's side in the page: localStorage, or the session's
-// memory where the browser refuses it (or there is none, as under Node.js).
+// The preference store's side in the page: localStorage, with the session's
+// memory for what the browser will not keep (a full quota, storage refused,
+// or none at all, as under Node.js). A value in memory hides the stored one.
 /* exported RollbankStorage */
 var RollbankStorage = (function () {
   'use strict';
@@ -9,9 +10,8 @@ var RollbankStorage = (function () {
     if (!store) {
       throw new Error('no localStorage here');
     }
-    const probe = 'rollbank.probe';
-    store.setItem(probe, '1');
-    store.removeItem(probe);
+    // A read, not a write: a full quota refuses writes but still reads.
+    store.getItem('rollbank.probe');
   } catch (e) {
     console.warn('rollbank: localStorage is not available; preferences last this session only');
     store = null;
@@ -19,22 +19,27 @@ var RollbankStorage = (function () {
   const memory = new Map();
   return {
     get: function (key) {
+      if (memory.has(key)) {
+        return memory.get(key);
+      }
       if (store) {
         try {
           return store.getItem(key);
-        } catch (e) { /* fall through to memory */ }
+        } catch (e) { /* nothing stored to read */ }
       }
-      return memory.has(key) ? memory.get(key) : null;
+      return null;
     },
     set: function (key, value) {
-      memory.set(key, value);
       if (store) {
         try {
           store.setItem(key, value);
+          memory.delete(key);
+          return;
         } catch (e) {
           console.warn('rollbank: a preference could not be stored: ' + e);
         }
       }
+      memory.set(key, value);
     },
     clear: function (prefix) {
       Array.from(memory.keys()).forEach(function (k) {

@@ -4,6 +4,8 @@
 // keeps the sound switch across a reload, plays offline after
 // the first visit, takes the browser's back button as the back key, runs no
 // frame while nothing moves, and writes nothing to the console as an error.
+// Beside it: saved preferences read on a full storage quota, and a new
+// version taking over offline play.
 //
 // Every check reads the game's own state (window.rollbank, the same JSON as
 // the headless automation's `state`) or the pixels of a screenshot at the
@@ -12,7 +14,10 @@
 //   node --test tests/web/e2e.test.mjs      (after scripts/web-build.sh)
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
+         writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -90,10 +95,34 @@ function meanColour(image) {
 
 const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 
+// Pixels of the table's felt inside a button's gold body (its rounded ends,
+// rim and shadow left out): none unless something leaves a gap in it.
+function feltInButton(image, where) {
+  const unit = where.pageUnit * image.scale;
+  const cx = where.pageX * image.scale, cy = where.pageY * image.scale;
+  const halfW = (where.width / 2 - 40) * unit;
+  const x0 = Math.ceil(cx - halfW), x1 = Math.floor(cx + halfW);
+  const y0 = Math.ceil(cy - (where.height / 2 - 14) * unit);
+  const y1 = Math.floor(cy + (where.height / 2 - 16) * unit);
+  let felt = 0;
+  for (let y = y0; y <= y1; ++y) {
+    for (let x = x0; x <= x1; ++x) {
+      const i = (y * image.width + x) * 4;
+      const [r, g, b] = [image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]];
+      if (g > r + 25 && g > b + 10) {
+        ++felt;
+      }
+    }
+  }
+  return felt;
+}
+
 // ---- the game through its test view ----------------------------------------
 
 const state = (page) => page.evaluate(() => window.rollbank.state());
 const locate = (page, what) => page.evaluate((w) => window.rollbank.locate(w), what);
+
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
 async function waitFor(page, what, predicate, timeoutMs = 15000) {
   const start = Date.now();
@@ -105,7 +134,7 @@ async function waitFor(page, what, predicate, timeoutMs = 15000) {
     if (Date.now() - start > timeoutMs) {
       throw new Error(`timed out waiting for ${what}`);
     }
-    await page.waitForTimeout(50);
+    await pause(50);
   }
 }
 
@@ -200,6 +229,11 @@ test('Rollbank plays in a phone browser', { timeout: 180000 }, async () => {
     assert.equal((await state(page)).scene, 'TitleScene');
     const play = await locate(page, 'PlayButton');
     assert.ok(goldShare(await pixelsAt(page, play, 100)) > 0.3, 'the play button is drawn');
+    const title = await snapshot(page);
+    for (const name of ['PlayButton', 'RulesButton']) {
+      assert.equal(feltInButton(title, await locate(page, name)), 0,
+                   `the table shows through the ${name}`);
+    }
 
     figures.restTitle = await framesAtRest(page, 'the title');
 
@@ -334,4 +368,127 @@ test('Rollbank plays in a phone browser', { timeout: 180000 }, async () => {
     console.log(`figures (${FIGURES}):\n${JSON.stringify(figures, null, 2)}`);
   }
   assert.deepEqual(problems, [], 'nothing went wrong in the page');
+});
+
+// Every page error, console error and failed request of `page`, as text.
+function watch(page) {
+  const problems = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error') {
+      problems.push(`console error: ${m.text()}`);
+    }
+  });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  return problems;
+}
+
+// The game read nothing saved when the quota was full at start-up: its check
+// for a working localStorage was a write.
+test('QuotaFull: saved preferences are read when the storage quota is full', { timeout: 60000 },
+     async () => {
+  const { server, url } = await startServer(SITE, 0);
+  const browser = await launchChromium();
+  try {
+    const context = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
+    const page = await context.newPage();
+    const problems = watch(page);
+    await page.goto(`${url}?seed=7`);
+    await waitReady(page);
+    await page.evaluate(() => localStorage.setItem('rollbank.isSoundEnabled', 'i:1'));
+    await page.addInitScript(() => {
+      Storage.prototype.setItem = function () {
+        throw new DOMException('the quota is full', 'QuotaExceededError');
+      };
+    });
+    await page.reload();
+    await waitReady(page);
+    await tap(page, 'PlayButton');
+    await waitFor(page, 'the game scene', async () => (await state(page)).soundSprite !== null);
+    assert.equal((await state(page)).soundSprite, 'Ui/Sound', 'the saved sound switch is read');
+
+    // A switch that cannot be stored still holds for the session.
+    await tap(page, 'SoundButton');
+    await waitFor(page, 'sound off', async () => (await state(page)).soundSprite === 'Ui/Sound_Off');
+    assert.equal(await page.evaluate(() => localStorage.getItem('rollbank.isSoundEnabled')), 'i:1');
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+});
+
+// A new version's cache was filled from the HTTP cache (old files under a
+// long max-age) and took over at once, deleting the cache of a running page.
+test('ServiceWorkerUpdate: a new version caches fresh files and waits for the old pages to close',
+     { timeout: 90000 }, async () => {
+  const site = mkdtempSync(join(tmpdir(), 'rollbank-site-'));
+  cpSync(SITE, site, { recursive: true });
+  const { server, url } = await startServer(site, 0, { cacheControl: 'public, max-age=31536000' });
+  const browser = await launchChromium();
+  try {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    const problems = watch(page);
+    await page.goto(url);
+    await waitReady(page);
+    await waitFor(page, 'the service worker', () =>
+      page.evaluate(() => navigator.serviceWorker.controller !== null));
+    // The tail of rollbank.js in each of our caches.
+    const cached = (p) => p.evaluate(async () => {
+      const out = {};
+      for (const key of (await caches.keys()).filter((k) => k.startsWith('rollbank-'))) {
+        const hit = await (await caches.open(key)).match('rollbank.js');
+        out[key] = hit ? (await hit.text()).slice(-200) : null;
+      }
+      return out;
+    });
+    const served = (p) => p.evaluate(() => fetch('rollbank.js').then((r) => r.text()))
+      .then((text) => text.slice(-200));
+    const first = await cached(page);
+    assert.equal(Object.keys(first).length, 1, 'one cache after the first visit');
+    const [oldCache] = Object.keys(first);
+
+    // The next version: a changed script, the folder completed again.
+    const marker = '\n// the next version\n';
+    appendFileSync(join(site, 'rollbank.js'), marker);
+    const web = join(here, '..', '..', 'web');
+    execFileSync(process.execPath, [join(web, 'assemble_site.mjs'), web, site]);
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    const installing = () =>
+      page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).installing);
+    await waitFor(page, 'the next version installed', async () =>
+      (await installing()) === null && Object.keys(await cached(page)).some((k) => k !== oldCache));
+
+    const during = await cached(page);
+    const newCache = Object.keys(during).find((k) => k !== oldCache);
+    assert.ok(during[newCache].endsWith(marker), 'the new cache holds the new script');
+    assert.ok(oldCache in during, 'the running page keeps its cache');
+    assert.ok(!during[oldCache].endsWith(marker), 'the old cache keeps the old script');
+    assert.ok(!(await served(page)).endsWith(marker), 'the running page keeps its version');
+
+    // Once the old version's last page is closed, the new one takes over.
+    await page.close();
+    await waitFor(null, 'the old cache deleted', async () => {
+      for (const worker of context.serviceWorkers()) {
+        const keys = await worker.evaluate(() => caches.keys()).catch(() => []);
+        if (keys.length === 1 && keys[0] === newCache) {
+          return true;
+        }
+      }
+      return false;
+    });
+    const next = await context.newPage();
+    problems.push(...watch(next));
+    await next.goto(url);
+    await waitReady(next);
+    assert.ok((await served(next)).endsWith(marker), 'a new page gets the new version');
+    assert.deepEqual(Object.keys(await cached(next)), [newCache]);
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    await browser.close();
+    server.close();
+    rmSync(site, { recursive: true, force: true });
+  }
 });

@@ -1,6 +1,7 @@
 // A tiny static file server for the web folder, on 127.0.0.1 only.
 //   node serve.mjs [DIR] [PORT]     (defaults: build/web/site, 8080; port 0 picks one)
-// Imported, startServer(dir, port) resolves to { server, url }.
+// Imported, startServer(dir, port, options) resolves to { server, url };
+// options.cacheControl replaces the Cache-Control header ("no-cache").
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -19,7 +20,7 @@ const TYPES = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-export function startServer(dir, port = 0) {
+export function startServer(dir, port = 0, { cacheControl = 'no-cache' } = {}) {
   const root = resolve(dir);
   const server = createServer(async (request, response) => {
     try {
@@ -45,7 +46,7 @@ export function startServer(dir, port = 0) {
       response.writeHead(200, {
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
         'Content-Length': body.length,
-        'Cache-Control': 'no-cache',
+        'Cache-Control': cacheControl,
       });
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch (e) {

@@ -1,8 +1,8 @@
 // Unit checks of the browser build's own C++ parts, compiled with Emscripten
 // and run under Node.js (no browser): the localStorage preference store (on
-// the page's storage glue, which keeps values in memory where there is no
-// localStorage), the standard-library gaps filled for this libc++, and the
-// hints' questions and answers as the page and its web worker pass them.
+// the page's storage glue over the stand-in localStorage of full_storage.js),
+// the standard-library gaps filled for this libc++, and the hints' questions
+// and answers as the page and its web worker pass them.
 //   node build/web/web_unit_test.js     (exit status 0 when every check holds)
 #include <emscripten/emscripten.h>
 
@@ -34,6 +34,11 @@ EM_JS(void, storedValue, (const char* key, char* out, int capacity),
 EM_JS(void, storeRaw, (const char* key, const char* value),
       { RollbankStorage.set(UTF8ToString(key), UTF8ToString(value)); });
 
+// The stand-in localStorage itself, beneath the glue.
+EM_JS(void, pageStorage, (const char* key, char* out, int capacity),
+      { stringToUTF8(localStorage.getItem(UTF8ToString(key)) || "<none>", out, capacity); });
+EM_JS(void, setQuotaFull, (int full), { rollbankTestStorage.full = full != 0; });
+
 namespace {
 
 int failures = 0;
@@ -50,6 +55,36 @@ std::string toChars(float v) {
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
     return ec == std::errc() ? std::string(buffer, end) : std::string("<error>");
+}
+
+std::string inPageStorage(const char* key) {
+    char value[64] = {};
+    pageStorage(key, value, sizeof value);
+    return value;
+}
+
+// The quota was full when the page started: the probe's write failed and the
+// game ignored everything saved, as if the browser had no localStorage.
+void quotaFullStillReadsSavedPreferences() {
+    rb::web::LocalStoragePreferenceStore store;
+    CHECK(store.getInt("isSoundEnabled") == 1);
+    CHECK(store.getText("playerName") == "GUEST");
+
+    // A refused write still holds for this session and leaves the saved value.
+    store.setInt("isSoundEnabled", 0);
+    CHECK(store.getInt("isSoundEnabled") == 0);
+    CHECK(inPageStorage("rollbank.isSoundEnabled") == "i:1");
+
+    // With room again, writes are stored; the unsaved value still wins.
+    setQuotaFull(0);
+    store.setText("playerName", "Zoe");
+    CHECK(store.getText("playerName") == "Zoe");
+    CHECK(inPageStorage("rollbank.playerName") == "t:Zoe");
+    CHECK(store.getInt("isSoundEnabled") == 0);
+
+    store.deleteAll();
+    CHECK(!store.hasKey("isSoundEnabled") && !store.hasKey("playerName"));
+    CHECK(inPageStorage("rollbank.isSoundEnabled") == "<none>");
 }
 
 void storeKeepsKinds() {
@@ -265,6 +300,7 @@ void hintAnswersReadBackAsTheAdvisorsHint() {
 }  // namespace
 
 int main() {
+    quotaFullStillReadsSavedPreferences();  // first: the quota is full from the start
     storeKeepsKinds();
     floatTextRoundTrips();
     textToFloat();
