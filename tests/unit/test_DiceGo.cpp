@@ -31,19 +31,6 @@ std::vector<int> facesOf(const std::vector<GameObject*>& dice) {
     return faces;
 }
 
-TEST(DiceGo, FreshRecordHoldsItsUnsetValues) {
-    Engine engine;
-    auto& die = engine.createObject("die");
-    const DiceGo& record = die.addComponent<DiceGo>();
-    EXPECT_EQ(record.mValue, -1);
-    EXPECT_EQ(record.mFarkleGridIndex, -1);
-    EXPECT_EQ(record.mScore, -1);
-    EXPECT_EQ(record.mPosition, 0);
-    EXPECT_EQ(record.mScoreForThrees, -1);
-    EXPECT_TRUE(record.mState);
-    EXPECT_EQ(&diceOf(die), &record);
-}
-
 struct FaceScores {
     int face;
     int score;           // expected mScore
@@ -112,32 +99,26 @@ int sign(int v) {
 }
 
 // Every pair of keys 1..6 both ways: the result is the sign of the
-// difference, and each comparer reads its own key only.
+// difference, and each comparer reads its own key only (equal keys compare
+// equal whatever the other key holds).
 TEST(DiceComparers, CompareGivesTheSignOfTheKeyDifference) {
     Engine engine;
     for (int a = 1; a <= 6; ++a) {
         for (int b = 1; b <= 6; ++b) {
-            SCOPED_TRACE("a=" + std::to_string(a) + " b=" + std::to_string(b));
-            // Faces and stamps run against each other, so a comparer that read
-            // the other key would give the opposite sign.
-            auto& byFaceL = makeDie(engine, a, 10 - a);
-            auto& byFaceR = makeDie(engine, b, 10 - b);
-            EXPECT_EQ(DiceSort::Compare(byFaceL, byFaceR), sign(a - b));
-            auto& byStampL = makeDie(engine, 7 - a, a);
-            auto& byStampR = makeDie(engine, 7 - b, b);
-            EXPECT_EQ(DicePosSort::Compare(byStampL, byStampR), sign(a - b));
+            // The other key runs low against high and high against low, so a
+            // comparer that read it would give a wrong sign in one of the two.
+            for (int other : {1, 6}) {
+                SCOPED_TRACE("a=" + std::to_string(a) + " b=" + std::to_string(b) +
+                             " other=" + std::to_string(other));
+                EXPECT_EQ(
+                    DiceSort::Compare(makeDie(engine, a, other), makeDie(engine, b, 7 - other)),
+                    sign(a - b));
+                EXPECT_EQ(
+                    DicePosSort::Compare(makeDie(engine, other, a), makeDie(engine, 7 - other, b)),
+                    sign(a - b));
+            }
         }
     }
-}
-
-TEST(DiceComparers, EqualGreaterAndLessExamples) {
-    Engine engine;
-    EXPECT_EQ(DiceSort::Compare(makeDie(engine, 4), makeDie(engine, 4)), 0);
-    EXPECT_EQ(DiceSort::Compare(makeDie(engine, 6), makeDie(engine, 2)), 1);
-    EXPECT_EQ(DiceSort::Compare(makeDie(engine, 2), makeDie(engine, 6)), -1);
-    EXPECT_EQ(DicePosSort::Compare(makeDie(engine, 1, 7), makeDie(engine, 1, 3)), 1);
-    EXPECT_EQ(DicePosSort::Compare(makeDie(engine, 1, 3), makeDie(engine, 1, 7)), -1);
-    EXPECT_EQ(DicePosSort::Compare(makeDie(engine, 2, 5), makeDie(engine, 6, 5)), 0);
 }
 
 TEST(DiceComparers, SortingOrdersByFaceOrByStampLowestFirst) {

@@ -41,6 +41,8 @@ TEST(BackgroundPainter, PaintsWhatTheCatalogueHoldsExactlyOnceEach) {
     EXPECT_FALSE(painter.takeReady().has_value());
 }
 
+// The painter is destroyed with most of the catalogue still to paint: its
+// workers stop (under the sanitizers, without touching it afterwards).
 TEST(BackgroundPainter, PaintsTheSameBytesAsPaintingOnDemand) {
     BackgroundPainter painter(0.75f, {});
     for (const char* name : {"Game_Play/Dice_5", "Ui/Dialog", "Game_Play/Cup"}) {
@@ -68,11 +70,6 @@ TEST(BackgroundPainter, HeldBackPicturesWaitUntilTheRestMayBePainted) {
 
 TEST(BackgroundPainter, StopsCleanlyWithPicturesHeldBack) {
     BackgroundPainter painter(0.5f, {"Ui/Button"}, true);
-}
-
-TEST(BackgroundPainter, StopsCleanlyWithWorkLeft) {
-    // Destroyed at once: the workers finish the picture in hand and stop.
-    BackgroundPainter painter(2.f, {});
 }
 
 }  // namespace

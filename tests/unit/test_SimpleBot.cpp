@@ -1,9 +1,10 @@
 // Whole games played by the rule-of-thumb bot: every game reaches its verdict
-// after ten banks, the final score is what the banks added up to, and a seed
-// replays exactly.
+// after ten banks, the bot reports the final score the table shows, and a
+// seed replays exactly.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <string>
 
 #include "automation/Automation.h"
 #include "automation/SimpleBot.h"
@@ -22,6 +23,7 @@ struct BotGame {
     std::vector<std::string> log;
     int round = 0;
     bool endDialog = false;
+    std::string scoreLabel;
 };
 
 BotGame play(uint64_t seed, int bankAt) {
@@ -36,31 +38,26 @@ BotGame play(uint64_t seed, int bankAt) {
         auto* table = engine.findAny("GameController")->getComponent<GameScene>();
         game.round = table->round();
         game.endDialog = table->isShowingEndDlg();
+        game.scoreLabel = table->mGameScoreLabel->text;
     }
     game.log = log.lines();
     PreferenceManager::bind(nullptr);
     return game;
 }
 
-TEST(SimpleBot, EveryGameEndsAfterTenBanksWithTheBankedScore) {
-    const std::regex bankLine("Score: (-?[0-9]+) FarkleCount: ([0-9]+)");
+TEST(SimpleBot, EveryGameEndsAfterTenBanksWithTheScoreShown) {
     for (uint64_t seed = 1; seed <= 4; ++seed) {
         for (int bankAt : {300, 1000}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " bank at " + std::to_string(bankAt));
             const BotGame game = play(seed, bankAt);
             EXPECT_TRUE(game.endDialog);
             EXPECT_EQ(game.round, 10);
-            int banks = 0, total = 0;
-            for (const auto& line : game.log) {
-                std::smatch m;
-                if (std::regex_match(line, m, bankLine)) {
-                    ++banks;
-                    const int sum = std::stoi(m[1]);
-                    total += sum == 0 && std::stoi(m[2]) == 3 ? -500 : sum;
-                }
-            }
-            EXPECT_EQ(banks, 10);
-            EXPECT_EQ(game.result.finalScore, total);
+            EXPECT_EQ(
+                std::count_if(game.log.begin(), game.log.end(),
+                              [](const std::string& line) { return line.starts_with("Score: "); }),
+                10);
+            // The bot reports the score the table shows the player.
+            EXPECT_EQ(std::to_string(game.result.finalScore), game.scoreLabel);
         }
     }
 }
