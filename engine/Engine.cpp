@@ -249,7 +249,8 @@ void Engine::runUpdates(float dt) {
     std::vector<Component*> order;
     auto collect = [&](GameObject& o) {
         for (const auto& c : o.mComponents) {
-            if (c->mStarted && !c->mDestroyed && c->enabled) {
+            // Calling Component's own update would do nothing.
+            if (c->mStarted && !c->mDestroyed && c->enabled && c->hasOwnUpdate()) {
                 order.push_back(c.get());
             }
         }
@@ -476,19 +477,23 @@ uint64_t Engine::quietFrames() const {
     for (const Call& call : mCalls) {
         quiet = std::min(quiet, quietFramesUntil(call.due));
     }
-    auto visit = [&](GameObject& o) {
-        for (const auto& c : o.mComponents) {
-            if (quiet == 0) {
-                return;
-            }
-            if (c->mDestroyed || !c->enabled) {
-                continue;
-            }
-            quiet = c->mStarted ? std::min(quiet, c->quietFrames()) : 0;
+    // The active objects, depth first, until one component may act next frame.
+    std::vector<const GameObject*> stack{mSceneRoot.get(), mPersistentRoot.get()};
+    while (!stack.empty() && quiet > 0) {
+        const GameObject& o = *stack.back();
+        stack.pop_back();
+        if (!o.mActive || o.mPendingDestroy) {
+            continue;
         }
-    };
-    forEachActive(*mPersistentRoot, visit);
-    forEachActive(*mSceneRoot, visit);
+        for (const auto& c : o.mComponents) {
+            if (!c->mDestroyed && c->enabled) {
+                quiet = c->mStarted ? std::min(quiet, c->quietFrames()) : 0;
+            }
+        }
+        for (const auto& child : o.mChildren) {
+            stack.push_back(child.get());
+        }
+    }
     return quiet;
 }
 
