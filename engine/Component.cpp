@@ -28,6 +28,10 @@ void reportNameError(const std::string& message) {
     Log::error(message);
 }
 
+void logFailedCall(std::string_view what) {
+    Log::error(what);
+}
+
 HandlerTable::HandlerTable(std::string className, std::initializer_list<Entry> entries)
     : mClassName(std::move(className)), mEntries(entries) {
     for (size_t i = 0; i < mEntries.size(); ++i) {

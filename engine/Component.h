@@ -32,6 +32,29 @@ void reportNameError(const std::string& message);
 void setStrictNames(bool strict);
 bool strictNames();
 
+// Writes the one error line of a call that failed while names are not strict.
+void logFailedCall(std::string_view what);
+
+// Runs one call the engine dispatches to game code (a start, a tap, a delayed
+// call, a tween's completion, a message; a failing update always ends its
+// frame step with one error line). When names are strict
+// (tests and debug builds) an exception goes on to the caller and fails
+// loudly; otherwise it becomes one error line and the game keeps running.
+template <class F>
+void runGuarded(F&& call) {
+    if (strictNames()) {
+        call();
+        return;
+    }
+    try {
+        call();
+    } catch (const std::exception& e) {
+        logFailedCall(e.what());
+    } catch (...) {
+        logFailedCall("unknown exception");
+    }
+}
+
 class Component;
 
 // "Nothing changes until input arrives" as a number of quiet frames.

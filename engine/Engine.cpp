@@ -61,7 +61,7 @@ void Engine::applySceneLoad() {
 
 void Engine::buildScene(size_t index) {
     mActiveScene = mScenes[index].first;
-    mScenes[index].second(*this);
+    runGuarded([&] { mScenes[index].second(*this); });
     flushAwake();
     // A loaded scene has started by the time anyone looks at it.
     runStarts();
@@ -206,13 +206,12 @@ void Engine::flushAwake() {
             auto it = mComponents.find(id);
             if (it != mComponents.end() && !it->second->mAwake && !it->second->mDestroyed) {
                 it->second->mAwake = true;
-                it->second->awake();
+                Component& c = *it->second;
+                runGuarded([&] { c.awake(); });
             }
         }
     }
 }
-
-namespace {}  // namespace
 
 template <class F>
 void Engine::forEachActive(GameObject& obj, const F& f) {
@@ -240,7 +239,8 @@ void Engine::runStarts() {
         auto it = mComponents.find(id);
         if (it != mComponents.end() && !it->second->mStarted && !it->second->mDestroyed) {
             it->second->mStarted = true;
-            it->second->start();
+            Component& c = *it->second;
+            runGuarded([&] { c.start(); });
         }
     }
 }
@@ -267,13 +267,14 @@ void Engine::runUpdates(float dt) {
         if (c.gameObject().pendingDestroy() || !c.gameObject().activeInHierarchy()) {
             continue;
         }
+        // A failing component ends its own frame step and the log says so, in
+        // every build: the game's emitters report a wrong kind this way.
         try {
             c.update(dt);
         } catch (const NameError&) {
             throw;
         } catch (const std::exception& e) {
-            // A failing component ends its own frame step, as an engine would.
-            Log::error(e.what());
+            logFailedCall(e.what());
         }
     }
 }
@@ -303,7 +304,8 @@ void Engine::runDueCalls() {
             continue;  // calls of destroyed objects are dropped
         }
         if (auto* fn = it->second->handlers().find(call.method)) {
-            (*fn)(*it->second, nullptr);
+            Component& c = *it->second;
+            runGuarded([&] { (*fn)(c, nullptr); });
         }
     }
 }
@@ -314,7 +316,7 @@ void Engine::sendMessage(GameObject& target, std::string_view method, GameObject
     for (auto* c : target.components()) {
         if (auto* fn = c->handlers().find(method)) {
             received = true;
-            (*fn)(*c, argument);
+            runGuarded([&] { (*fn)(*c, argument); });
         }
     }
     if (!received && requireReceiver) {
@@ -357,7 +359,7 @@ void Engine::deliverTap(Vec2 point) {
     if (GameObject* hit = hitTest(point)) {
         for (auto* c : hit->components()) {
             if (auto* tap = dynamic_cast<TapMessage*>(c); tap != nullptr && tap->enabled) {
-                tap->onTap();
+                runGuarded([&] { tap->onTap(); });
             }
         }
     }

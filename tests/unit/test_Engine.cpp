@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -91,6 +92,120 @@ TEST(Engine, UnknownNameIsOneLogLineWhenNotStrict) {
     setStrictNames(true);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("pnig"), std::string::npos);
+}
+
+// Throws from whichever call the engine makes to it that it is told to fail in.
+class Failing : public Cloneable<Failing> {
+  public:
+    std::string failIn;
+    void start() override { failIf("start"); }
+    void fail(GameObject&) { failIf("handler"); }
+    void failNow() { failIf("handler"); }
+    const HandlerTable& handlers() const override {
+        static const HandlerTable table(
+            "Failing", {handler("fail", &Failing::fail), handler("failNow", &Failing::failNow)});
+        return table;
+    }
+
+  private:
+    void failIf(const std::string& where) const {
+        if (failIn == where) {
+            throw std::runtime_error("boom in " + where);
+        }
+    }
+};
+
+// Names are lenient, as in a release build, while it lives.
+struct NamesNotStrict {
+    NamesNotStrict() { setStrictNames(false); }
+    ~NamesNotStrict() { setStrictNames(true); }
+    NamesNotStrict(const NamesNotStrict&) = delete;
+    NamesNotStrict& operator=(const NamesNotStrict&) = delete;
+};
+
+// Each way the engine reaches game code, and how a test makes it fail there.
+// (A failing update is one error line in every build: the particle tests.)
+struct Dispatch {
+    const char* name;
+    std::function<void(Engine&, Failing&)> drive;
+};
+
+const std::vector<Dispatch>& dispatches() {
+    static const std::vector<Dispatch> all = {
+        {"start",
+         [](Engine& e, Failing& f) {
+             f.failIn = "start";
+             e.tick();
+         }},
+        {"tap",
+         [](Engine& e, Failing& f) {
+             e.tick();
+             f.failIn = "handler";
+             auto& button = e.createObject("button");
+             button.addComponent<Collider>().width = 10;
+             button.getComponent<Collider>()->height = 10;
+             auto& tap = button.addComponent<TapMessage>();
+             tap.setTarget(f.gameObject());
+             tap.setMethod("fail");
+             e.input().queueTap({0, 0});
+             e.tick();
+         }},
+        {"delayed call",
+         [](Engine& e, Failing& f) {
+             e.tick();
+             f.failIn = "handler";
+             e.invoke(f, "failNow", 0.f);
+             e.tick();
+         }},
+        {"tween completion",
+         [](Engine& e, Failing& f) {
+             e.tick();
+             f.failIn = "handler";
+             auto& o = e.createObject("o");
+             e.tweens().moveTo(o, {1, 0, 0}, 0.f, Ease::Linear,
+                               {f.gameObject().id(), "fail", o.id(), true});
+             e.tick();
+         }},
+        {"message",
+         [](Engine& e, Failing& f) {
+             e.tick();
+             f.failIn = "handler";
+             e.sendMessage(f.gameObject(), "fail", &f.gameObject());
+         }},
+        {"scene build",
+         [](Engine& e, Failing&) {
+             e.registerScene("Broken", [](Engine&) { throw std::runtime_error("boom in build"); });
+             e.loadScene("Broken");
+         }},
+    };
+    return all;
+}
+
+TEST(Engine, FailingDispatchThrowsWhenStrict) {
+    for (const auto& d : dispatches()) {
+        SCOPED_TRACE(d.name);
+        Engine e;
+        auto& f = e.createObject("failing").addComponent<Failing>();
+        EXPECT_THROW(d.drive(e, f), std::runtime_error);
+    }
+}
+
+TEST(Engine, FailingDispatchIsOneLogLineAndTheGameRunsOnWhenNotStrict) {
+    for (const auto& d : dispatches()) {
+        SCOPED_TRACE(d.name);
+        Engine e;
+        auto& f = e.createObject("failing").addComponent<Failing>();
+        auto& survivor = e.createObject("survivor").addComponent<Probe>();
+        e.dontDestroyOnLoad(survivor.gameObject());
+        const NamesNotStrict lenient;
+        LogCapture log;
+        EXPECT_NO_THROW(d.drive(e, f));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("boom in"), std::string::npos) << log.lines()[0];
+        const int frames = survivor.frames;
+        EXPECT_NO_THROW(e.tick());
+        EXPECT_EQ(survivor.frames, frames + 1);
+    }
 }
 
 TEST(Engine, DestroyIsDeferredAndDropsPendingCalls) {
