@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "advisor/GameRules.h"
 #include "advisor/ThrowModel.h"
+#include "core/Rules.h"
 
 namespace rb::advisor {
 namespace {

@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "advisor/Advice.h"
-#include "advisor/GameRules.h"
 #include "advisor/Parallel.h"
 #include "advisor/Reachable.h"
 #include "advisor/Solver.h"
+#include "core/Rules.h"
 
 namespace rb::advisor {
 namespace {

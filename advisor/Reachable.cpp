@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "advisor/GameRules.h"
 #include "advisor/ThrowModel.h"
+#include "core/Rules.h"
 
 namespace rb::advisor {
 namespace {

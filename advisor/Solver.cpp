@@ -12,9 +12,9 @@
 #include <thread>
 #include <tuple>
 
-#include "advisor/GameRules.h"
 #include "advisor/Parallel.h"
 #include "advisor/ThrowModel.h"
+#include "core/Rules.h"
 
 namespace rb::advisor {
 

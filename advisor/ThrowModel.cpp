@@ -5,7 +5,7 @@
 #include <tuple>
 #include <utility>
 
-#include "advisor/GameRules.h"
+#include "core/Rules.h"
 
 namespace rb::advisor {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "advisor/Dice.h"
-#include "advisor/Scoring.h"
+#include "core/Scoring.h"
 
 namespace rb::advisor {
 

@@ -1,5 +1,6 @@
 #include "rules/DiceGo.h"
 
+#include "core/Rules.h"
 #include "rules/Constants.h"
 
 namespace rb {
@@ -7,35 +8,24 @@ namespace rb {
 const std::map<int, std::string> Constants::DICE_TO_SPRITE_MAP = {
     {1, "Dice_1"}, {2, "Dice_2"}, {3, "Dice_3"}, {4, "Dice_4"}, {5, "Dice_5"}, {6, "Dice_6"}};
 
-const std::map<int, int> Constants::DICE_TO_3SCORE_MAP = {{1, 1000}, {2, 200}, {3, 300},
-                                                          {4, 400},  {5, 500}, {6, 600}};
+const std::map<int, int> Constants::DICE_TO_3SCORE_MAP = [] {
+    std::map<int, int> scores;
+    for (int face = 1; face <= 6; ++face) {
+        scores[face] = core::threeOfAKindValue(face);
+    }
+    return scores;
+}();
 
 void setDiceScores(GameObject& dice) {
     DiceGo& d = diceOf(dice);
-    switch (d.mValue) {
-        case 1:
-            d.mScore = 100;
-            d.mScoreForThrees = 1000;
-            break;
-        case 2:
-            d.mScoreForThrees = 200;
-            break;
-        case 3:
-            d.mScoreForThrees = 300;
-            break;
-        case 4:
-            d.mScoreForThrees = 400;
-            break;
-        case 5:
-            d.mScore = 50;
-            d.mScoreForThrees = 500;
-            break;
-        case 6:
-            d.mScoreForThrees = 600;
-            break;
-        default:
-            break;
+    if (d.mValue < 1 || d.mValue > 6) {
+        return;
     }
+    // Only a 1 and a 5 score alone; other faces keep their score unset.
+    if (const int single = core::singleValue(d.mValue); single > 0) {
+        d.mScore = single;
+    }
+    d.mScoreForThrees = core::threeOfAKindValue(d.mValue);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/Rules.h"
+#include "core/Scoring.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "rules/DiceGo.h"
@@ -12,15 +14,15 @@ namespace {
 constexpr float kGlideSeconds = 0.2f;
 }  // namespace
 
-FaceCounts countFaces(const DiceList& dice) {
-    FaceCounts c{};
+core::Faces facesOf(const DiceList& dice) {
+    core::Faces faces;
     for (const auto* d : dice) {
         const int v = diceOf(*d).mValue;
         if (v >= 1 && v <= 6) {
-            ++c[v];
+            ++faces.counts[static_cast<size_t>(v)];
         }
     }
-    return c;
+    return faces;
 }
 
 FarkleGrid::FarkleGrid(LayoutGrid& grid, GameObject& notifyObj)
@@ -103,44 +105,28 @@ int FarkleGrid::getRowPoints(int rowID) const {
     if (row == nullptr) {
         return 0;
     }
-    const FaceCounts c = countFaces(*row);
-    int points = 1000 * (c[1] / 3) + 100 * (c[1] % 3) + 500 * (c[5] / 3) + 50 * (c[5] % 3) +
-                 200 * (c[2] / 3) + 300 * (c[3] / 3) + 400 * (c[4] / 3) + 600 * (c[6] / 3);
+    const core::Faces faces = facesOf(*row);
+    int points = core::countValue(faces);
     if (row->size() != 6) {
         return points;
     }
-    points = lookFor6OfAKind(c, points);
-    points = lookFor3Pair(c, static_cast<int>(row->size()), points);
-    return lookForStraightRun(c, points);
+    points = lookFor6OfAKind(faces, points);
+    points = lookFor3Pair(faces, points);
+    return lookForStraightRun(faces, points);
 }
 
-int FarkleGrid::lookFor6OfAKind(const FaceCounts& c, int inSum) {
-    for (int f = 1; f <= 6; ++f) {
-        if (c[f] == 6) {
-            return 6000;
-        }
-    }
-    return inSum;
+int FarkleGrid::lookFor6OfAKind(const core::Faces& row, int inSum) {
+    return core::isSixOfAKind(row) ? core::kSixOfAKind : inSum;
 }
 
-int FarkleGrid::lookFor3Pair(const FaceCounts& c, int n, int inSum) {
-    // For each face the row splits into the dice showing it and the rest;
-    // every non-empty part of exactly two dice is a pair.
-    int pairs = 0;
-    for (int f = 1; f <= 6; ++f) {
-        pairs += (c[f] == 2 ? 1 : 0) + (n - c[f] == 2 ? 1 : 0);
-    }
+int FarkleGrid::lookFor3Pair(const core::Faces& row, int inSum) {
+    const int pairs = core::pairsBySplit(row);
     Log::info("3 pair: " + std::to_string(pairs));
-    return pairs == 3 ? 500 : inSum;
+    return pairs == 3 ? core::kThreePairs : inSum;
 }
 
-int FarkleGrid::lookForStraightRun(const FaceCounts& c, int inSum) {
-    for (int f = 1; f <= 6; ++f) {
-        if (c[f] != 1) {
-            return inSum;
-        }
-    }
-    return 1000;
+int FarkleGrid::lookForStraightRun(const core::Faces& row, int inSum) {
+    return core::isStraight(row) ? core::kStraight : inSum;
 }
 
 void FarkleGrid::reset() {

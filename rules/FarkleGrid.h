@@ -5,10 +5,10 @@
 // face order, equal faces in the order they were set aside, and every re-layout
 // tells the notification object "onDiceRepostionComplete" at once (re-entrant).
 // Row numbers outside 1..6 are ignored.
-#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "core/Faces.h"
 #include "engine/GameObject.h"
 #include "engine/Widgets.h"
 
@@ -39,18 +39,17 @@ class FarkleGrid {
 
   private:
     void repositionDice(DiceList& row, int rowID);
-    // The six-dice combinations, from the row's faces counted once.
-    static int lookFor6OfAKind(const std::array<int, 7>& counts, int inSum);
-    static int lookFor3Pair(const std::array<int, 7>& counts, int dice, int inSum);
-    static int lookForStraightRun(const std::array<int, 7>& counts, int inSum);
+    // The six-dice combinations, each replacing `inSum` when the row is one.
+    static int lookFor6OfAKind(const core::Faces& row, int inSum);
+    static int lookFor3Pair(const core::Faces& row, int inSum);
+    static int lookForStraightRun(const core::Faces& row, int inSum);
 
     int32_t mPosition = 0;
     std::vector<GameObject*> children;
     ObjectId mNotificatinObj;
 };
 
-// Faces counted by value: counts[f] for f = 1..6 (counts[0] unused).
-using FaceCounts = std::array<int, 7>;
-FaceCounts countFaces(const DiceList& dice);
+// The faces of the dice, counted by value (faces outside 1..6 left out).
+core::Faces facesOf(const DiceList& dice);
 
 }  // namespace rb

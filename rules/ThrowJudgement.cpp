@@ -4,25 +4,14 @@
 #include <set>
 #include <string>
 
+#include "core/Scoring.h"
 #include "engine/Log.h"
 #include "rules/DiceGo.h"
 
 namespace rb {
 
 bool isFarkle(const DiceList& diceOnBoard) {
-    const FaceCounts c = countFaces(diceOnBoard);
-    if (c[1] > 0 || c[5] > 0) {
-        return false;
-    }
-    for (int face : {2, 3, 4, 6}) {
-        if (c[face] >= 3) {
-            return false;
-        }
-    }
-    if (diceOnBoard.size() == 6) {
-        return !checkFor3Pairs(diceOnBoard, false);
-    }
-    return true;
+    return !core::holdsScoringDie(facesOf(diceOnBoard));
 }
 
 bool hasNoScoringDice(const DiceList* row) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Rules.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -275,7 +276,7 @@ class GameScene : public NotCloneable<GameScene> {
     int32_t mSubRound = 0;
     int32_t mStartIndex = 5;
     int32_t mGameScore = 0;
-    int32_t mThresholdScore = 300;
+    int32_t mThresholdScore = core::kBankMinimum;
     int32_t mFarkleCount = 0;
     bool mIsShowingQuitDlg = false;
     bool mIsShowingEndDlg = false;

@@ -55,7 +55,7 @@ std::string_view refusalPrompt(Refusal r) {
 }
 
 Refusal GameScene::sharedRefusal() const {
-    if (mRound >= 10) {
+    if (mRound >= core::kRounds) {
         return Refusal::GameOver;
     }
     const bool dialog = mIsShowingQuitDlg || mIsShowingEndDlg ||

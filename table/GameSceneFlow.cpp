@@ -3,6 +3,7 @@
 #include <numeric>
 #include <string>
 
+#include "core/Rules.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "rules/ThrowJudgement.h"
@@ -154,7 +155,7 @@ void GameScene::moveDice() {
         return;
     }
     if (mDiceOnBoard.size() == 6) {
-        mRowScores.push_back(500);
+        mRowScores.push_back(core::kSixDiceBonus);
         mFarkleCount = 0;
         updateStreak();
         updateScore();
@@ -221,7 +222,7 @@ void GameScene::onScheduledHideInfoText() {
 }
 
 void GameScene::bank() {
-    if (mRound >= 10) {
+    if (mRound >= core::kRounds) {
         return;  // the game is over; there is no eleventh round
     }
     mBankPending = false;
@@ -233,15 +234,15 @@ void GameScene::bank() {
         playSfx(1);
         playPointsGridAnim(mRound);
     }
-    if (mFarkleCount == 3) {
-        sum = -500;
+    if (mFarkleCount == core::kFarklesPerPenalty) {
+        sum = -core::kFarklePenalty;
         mFarkleCount = 0;
     }
     updateStreak();
     mGameScore += sum;
     mGameScoreLabel->text = std::to_string(mGameScore);
     mRound += 1;
-    if (mRound >= 10) {
+    if (mRound >= core::kRounds) {
         setShown(mCollectBtn, false);
         showGameEndDlg();
         return;

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "core/Rules.h"
 #include "rules/DiceGo.h"
 #include "rules/ThrowJudgement.h"
 #include "table/GameScene.h"
@@ -43,8 +44,7 @@ void setMarkerLabel(GameObject& die, const char* marker, const std::string& text
 int bonusOf(const DiceList& rest) {
     int bonus = 0;
     for (GameObject* die : rest) {
-        const int v = diceOf(*die).mValue;
-        bonus += v == 1 ? 100 : (v == 5 ? 50 : 0);
+        bonus += core::singleValue(diceOf(*die).mValue);
     }
     return bonus;
 }
@@ -138,22 +138,18 @@ void GameScene::checkForSimilarOfAKind(int count) {
     DiceList rest;
     std::copy_if(row.begin(), row.end(), std::back_inserter(rest),
                  [face](GameObject* d) { return diceOf(*d).mValue != face; });
-    int base = 0;
     switch (count) {
         case 4:
             show(*group.front(), "value_4kind", true);
-            base = 2000;
             break;
         case 5:
             show(*group.front(), "value_5kind", true);
-            base = 4000;
             break;
         default:
             show(*group.front(), "value_6kind", true);
-            base = 6000;
             break;
     }
-    reArrangeDice(group, rest, base + bonusOf(rest));
+    reArrangeDice(group, rest, core::ofAKindValue(count) + bonusOf(rest));
 }
 
 void GameScene::checkForFullHouse() {
@@ -162,7 +158,6 @@ void GameScene::checkForFullHouse() {
     if (row.size() < 5) {
         return;
     }
-    static constexpr int kFullHouseBase[] = {0, 1250, 450, 550, 650, 750, 850};
     int three = 0, two = 0;
     for (int f = 1; f <= 6 && three == 0; ++f) {
         if (faces[static_cast<size_t>(f)].size() == 3) {
@@ -200,7 +195,8 @@ void GameScene::checkForFullHouse() {
         const int v = diceOf(*d).mValue;
         return v != three && v != two;
     });
-    reArrangeDice(group, rest, kFullHouseBase[three] + bonusOf(rest));
+    reArrangeDice(group, rest,
+                  core::threeOfAKindValue(three) + core::kFullHouseBonus + bonusOf(rest));
 }
 
 void GameScene::checkForStraight() {

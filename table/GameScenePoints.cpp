@@ -52,7 +52,7 @@ void GameScene::updateScore() {
 
 void GameScene::updatePointsTableWithFarkle() {
     if (Label* points = pointsLabel(mRound)) {
-        points->text = mFarkleCount == 3 ? "-500" : "FARKLE";
+        points->text = mFarkleCount == core::kFarklesPerPenalty ? "-500" : "FARKLE";
     }
 }
 

@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "advisor/Advice.h"
-#include "advisor/GameRules.h"
 #include "advisor/Reachable.h"
-#include "advisor/Scoring.h"
 #include "advisor/Solver.h"
 #include "advisor/ThrowModel.h"
 #include "automation/Automation.h"
+#include "core/Rules.h"
+#include "core/Scoring.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "advisor/Dice.h"
-#include "advisor/GameRules.h"
-#include "advisor/Scoring.h"
 #include "automation/Automation.h"
+#include "core/Rules.h"
+#include "core/Scoring.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"

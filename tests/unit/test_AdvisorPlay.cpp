@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "advisor/Advice.h"
-#include "advisor/GameRules.h"
 #include "advisor/Parallel.h"
-#include "advisor/Scoring.h"
 #include "advisor/Solver.h"
 #include "advisor/ThrowModel.h"
+#include "core/Rules.h"
+#include "core/Scoring.h"
 
 namespace rb::advisor {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "advisor/Dice.h"
-#include "advisor/GameRules.h"
-#include "advisor/Scoring.h"
 #include "advisor/Solver.h"
 #include "advisor/ThrowModel.h"
+#include "core/Rules.h"
+#include "core/Scoring.h"
 
 namespace rb::advisor {
 namespace {

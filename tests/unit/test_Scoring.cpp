@@ -1,4 +1,4 @@
-// What the advisor makes of dice: the value of a row as the table finally
+// What the rules make of dice: the value of a row as the table finally
 // shows it, which rows let the player go on, what a throw allows, and the
 // chances of the throws themselves.
 #include <gtest/gtest.h>
@@ -10,14 +10,18 @@
 #include <vector>
 
 #include "advisor/Dice.h"
-#include "advisor/Scoring.h"
 #include "advisor/ThrowModel.h"
+#include "core/Scoring.h"
 
-namespace rb::advisor {
+namespace rb::core {
 
 void PrintTo(const RowOutcome& o, std::ostream* os) {
     *os << "{" << o.value << (o.allCount ? ", all count}" : ", not all count}");
 }
+
+}  // namespace rb::core
+
+namespace rb::advisor {
 
 namespace {
 

@@ -1,19 +1,14 @@
-#include "advisor/Scoring.h"
+#include "core/Scoring.h"
 
-namespace rb::advisor {
+#include <utility>
+
+#include "core/Rules.h"
+
+namespace rb::core {
 namespace {
 
-int threeOfAKindValue(int face) {
-    return face == 1 ? 1000 : 100 * face;
-}
-
-// 100 for a 1, 50 for a 5, nothing for any other face.
-int singleValue(int face) {
-    return face == 1 ? 100 : (face == 5 ? 50 : 0);
-}
-
 bool isSingleScorer(int face) {
-    return face == 1 || face == 5;
+    return singleValue(face) > 0;
 }
 
 int facesShownExactly(const Faces& dice, int times) {
@@ -32,18 +27,6 @@ int firstFaceShown(const Faces& dice, int times) {
         }
     }
     return 0;
-}
-
-bool isSixOfAKind(const Faces& row) {
-    return firstFaceShown(row, 6) != 0;
-}
-
-bool isThreePairs(const Faces& row) {
-    return row.size() == 6 && facesShownExactly(row, 2) == 3;
-}
-
-bool isStraight(const Faces& row) {
-    return row.size() == 6 && facesShownExactly(row, 1) == 6;
 }
 
 // Every die of these faces counts as a single scorer.
@@ -66,18 +49,7 @@ int singlesBonus(const Faces& dice) {
 
 }  // namespace
 
-int rowScoringValue(const Faces& row) {
-    if (row.size() == 6) {
-        if (isSixOfAKind(row)) {
-            return 6000;
-        }
-        if (isThreePairs(row)) {
-            return 500;
-        }
-        if (isStraight(row)) {
-            return 1000;
-        }
-    }
+int countValue(const Faces& row) {
     int value = 0;
     for (int f = 1; f <= 6; ++f) {
         value += (row[f] / 3) * threeOfAKindValue(f) + (row[f] % 3) * singleValue(f);
@@ -85,22 +57,58 @@ int rowScoringValue(const Faces& row) {
     return value;
 }
 
+bool isSixOfAKind(const Faces& row) {
+    return firstFaceShown(row, kDiceCount) != 0;
+}
+
+int pairsBySplit(const Faces& row) {
+    const int n = row.size();
+    int pairs = 0;
+    for (int f = 1; f <= 6; ++f) {
+        pairs += (row[f] == 2 ? 1 : 0) + (n - row[f] == 2 ? 1 : 0);
+    }
+    return pairs;
+}
+
+bool isThreePairs(const Faces& row) {
+    return row.size() == kDiceCount && facesShownExactly(row, 2) == 3;
+}
+
+bool isStraight(const Faces& row) {
+    return row.size() == kDiceCount && facesShownExactly(row, 1) == kDiceCount;
+}
+
+int rowScoringValue(const Faces& row) {
+    if (row.size() == kDiceCount) {
+        if (isSixOfAKind(row)) {
+            return kSixOfAKind;
+        }
+        if (isThreePairs(row)) {
+            return kThreePairs;
+        }
+        if (isStraight(row)) {
+            return kStraight;
+        }
+    }
+    return countValue(row);
+}
+
 RowOutcome rowOutcome(const Faces& row) {
     const int n = row.size();
 
     // Six dice that are six of a kind, three pairs or a straight: every die
     // counts and the count-based value (with its six-dice combinations) stands.
-    if (n == 6 && (isSixOfAKind(row) || isThreePairs(row) || isStraight(row))) {
+    if (n == kDiceCount && (isSixOfAKind(row) || isThreePairs(row) || isStraight(row))) {
         return {rowScoringValue(row), true};
     }
 
     // Four or five of a kind: a fixed value plus the other dice as singles.
     // Those others are at most two dice, so none of them is part of a three.
-    for (const auto& [times, base] : {std::pair{4, 2000}, std::pair{5, 4000}}) {
+    for (int times : {4, 5}) {
         if (const int face = firstFaceShown(row, times); face != 0) {
             Faces others = row;
             others.counts[static_cast<size_t>(face)] = 0;
-            return {base + singlesBonus(others), allSingleScorers(others)};
+            return {ofAKindValue(times) + singlesBonus(others), allSingleScorers(others)};
         }
     }
 
@@ -113,7 +121,7 @@ RowOutcome rowOutcome(const Faces& row) {
             Faces others = row;
             others.counts[static_cast<size_t>(three)] = 0;
             others.counts[static_cast<size_t>(two)] = 0;
-            return {threeOfAKindValue(three) + 250 + singlesBonus(others),
+            return {threeOfAKindValue(three) + kFullHouseBonus + singlesBonus(others),
                     allSingleScorers(others)};
         }
     }
@@ -141,4 +149,4 @@ bool holdsScoringDie(const Faces& thrown) {
     return isThreePairs(thrown);
 }
 
-}  // namespace rb::advisor
+}  // namespace rb::core

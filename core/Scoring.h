@@ -1,0 +1,53 @@
+#pragma once
+// What the rules make of a set of dice: the value of a row of set-aside dice,
+// whether every die of that row counts, and whether a throw holds a scoring
+// die at all.
+#include "core/Faces.h"
+
+namespace rb::core {
+
+// The count-based value of a row before any six-dice combination: every
+// complete three of a face scores that face's three-of-a-kind value, left-over
+// 1s and 5s score 100 and 50.
+int countValue(const Faces& row);
+
+// Six dice of one face.
+bool isSixOfAKind(const Faces& row);
+// For each face the dice split into those showing it and the rest; the number
+// of parts, over all faces, of exactly two dice. Six dice are three pairs
+// exactly when this is 3.
+int pairsBySplit(const Faces& row);
+// Six dice that are three different faces twice each.
+bool isThreePairs(const Faces& row);
+// Six dice showing every face once.
+bool isStraight(const Faces& row);
+
+// The value the table computes first for a row (before the marking of
+// combinations): the count-based value, which on exactly six dice six of a
+// kind (6000), three pairs (500) and a straight (1000) replace. This is the
+// value that decides whether the cup takes taps.
+int rowScoringValue(const Faces& row);
+
+struct RowOutcome {
+    // The row's points as the row sum shows them and a bank adds them.
+    int value = 0;
+    // No die of the row is left marked as not counting. Only such a row lets
+    // the player throw again or bank.
+    bool allCount = true;
+
+    friend bool operator==(const RowOutcome&, const RowOutcome&) = default;
+};
+
+// The row's final value and whether all its dice count. Four, five and six
+// of a kind (2000, 4000, 6000) and a full house (the three's value + 250)
+// replace the count-based value, with 100 for every other 1 and 50 for every
+// other 5 of the row; the dice of such a combination count, and so do 1s, 5s,
+// complete threes, three pairs and straights. Any other die does not count.
+RowOutcome rowOutcome(const Faces& row);
+
+// False when a throw holds no scoring die: no 1, no 5, no face three or more
+// times and, on six dice, no three pairs. With fewer than six dice that is a
+// farkle; with six it earns the six-dice bonus.
+bool holdsScoringDie(const Faces& thrown);
+
+}  // namespace rb::core
