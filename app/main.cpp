@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
 
     auto store = rb::SqlitePreferenceStore::open(opt.prefs ? std::filesystem::path(*opt.prefs)
                                                            : rb::defaultPreferencePath());
-    rb::PreferenceManager::bind(store.get());
+    const rb::PreferenceBinding binding(store.get());
 
     rb::Engine engine(seed);
     rb::RecordingAudio silence;
@@ -180,7 +180,6 @@ int main(int argc, char** argv) {
                     status = 1;
                 }
             }
-            rb::PreferenceManager::bind(nullptr);
             return status;
         }
         if (!opt.headless) {
@@ -209,7 +208,6 @@ int main(int argc, char** argv) {
                     window->run(engine);
                 }
                 window.reset();
-                rb::PreferenceManager::bind(nullptr);
                 return status;
             }
             std::cerr << "rollbank: " << error << "; playing headless. Type commands (see --help),"
@@ -227,6 +225,5 @@ int main(int argc, char** argv) {
         rb::ScriptRunner runner(engine, std::cout);
         status = runner.runStream(*in, std::cerr);
     }
-    rb::PreferenceManager::bind(nullptr);
     return status;
 }

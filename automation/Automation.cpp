@@ -368,9 +368,9 @@ ScriptRunner::Outcome ScriptRunner::runLine(std::string_view line) {
         if (w.size() < 2) {
             return fail("throw needs at least one face");
         }
-        if (QueuedFaces::size() + (w.size() - 1) > QueuedFaces::kCapacity) {
+        if (QueuedFaces::size(mEngine) + (w.size() - 1) > QueuedFaces::kCapacity) {
             return fail("at most " + std::to_string(QueuedFaces::kCapacity) +
-                        " faces wait at once; " + std::to_string(QueuedFaces::size()) +
+                        " faces wait at once; " + std::to_string(QueuedFaces::size(mEngine)) +
                         " are queued");
         }
         std::vector<int> faces;
@@ -382,7 +382,7 @@ ScriptRunner::Outcome ScriptRunner::runLine(std::string_view line) {
             faces.push_back(f);
         }
         for (int f : faces) {
-            QueuedFaces::push(f);
+            QueuedFaces::push(mEngine, f);
         }
         return Outcome::Continue;
     }

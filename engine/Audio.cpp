@@ -26,26 +26,22 @@ void AudioSource::stop() {
     mPlaying = false;
 }
 
-float OneShotPlayer::effectVolume = 1.f;
-std::string OneShotPlayer::sLastClip;
-double OneShotPlayer::sLastTime = -1e9;
-
-void OneShotPlayer::reset() {
-    sLastClip.clear();
-    sLastTime = -1e9;
+float& OneShotPlayer::effectVolume(Engine& engine) {
+    return engine.local<Memory>().effectVolume;
 }
 
 bool OneShotPlayer::play(Engine& engine, const AudioClip& clip, float volume) {
-    const float scaled = volume * effectVolume;
+    Memory& memory = engine.local<Memory>();
+    const float scaled = volume * memory.effectVolume;
     if (!clip.samples || scaled <= 0.01f) {
         return false;
     }
     const double now = engine.time();
-    if (clip.name == sLastClip && now - sLastTime < 0.1) {
+    if (clip.name == memory.lastClip && now - memory.lastTime < 0.1) {
         return false;
     }
-    sLastClip = clip.name;
-    sLastTime = now;
+    memory.lastClip = clip.name;
+    memory.lastTime = now;
     if (AudioDevice* device = engine.audio()) {
         device->playOnce(clip, scaled);
     }

@@ -10,8 +10,6 @@
 namespace rb {
 
 Engine::Engine(uint64_t seed, float timeStep) : mTimeStep(timeStep), mRandom(seed) {
-    // The one-shot player's memory of its last effect belongs to the previous engine's clock.
-    OneShotPlayer::reset();
     mPersistentRoot = std::make_unique<GameObject>(*this, "<persistent>");
     mSceneRoot = std::make_unique<GameObject>(*this, "<scene>");
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -105,6 +106,18 @@ class Engine {
     AudioDevice* audio() const { return mAudio; }
     void setAudio(AudioDevice* audio) { mAudio = audio; }
 
+    // State a service keeps per engine (an effect player's memory, faces
+    // queued for the next dice): made on first use, destroyed with the engine,
+    // so two engines never see each other's.
+    template <class T>
+    T& local() {
+        std::shared_ptr<void>& slot = mLocals[std::type_index(typeid(T))];
+        if (!slot) {
+            slot = std::make_shared<T>();
+        }
+        return *static_cast<T*>(slot.get());
+    }
+
     // The topmost active object with an enabled tap target at a design point;
     // an active modal dialog takes every tap outside itself.
     GameObject* hitTest(Vec2 point) const;
@@ -155,6 +168,8 @@ class Engine {
     Tweens mTweens;
     ScreenInfo mScreen;
     AudioDevice* mAudio = nullptr;
+    // Declared before the roots, so it outlives every component.
+    std::unordered_map<std::type_index, std::shared_ptr<void>> mLocals;
 
     ObjectId mNextObjectId = 1;
     uint64_t mNextComponentId = 1;

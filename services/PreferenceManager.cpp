@@ -129,6 +129,14 @@ void PreferenceManager::bind(PreferenceStore* store) {
     gBound = store;
 }
 
+PreferenceBinding::PreferenceBinding(PreferenceStore* store) : mPrevious(gBound) {
+    gBound = store;
+}
+
+PreferenceBinding::~PreferenceBinding() {
+    gBound = mPrevious;
+}
+
 PreferenceStore& PreferenceManager::store() {
     return gBound != nullptr ? *gBound : builtInStore();
 }

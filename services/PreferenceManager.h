@@ -82,4 +82,17 @@ class PreferenceManager {
     static void dump();
 };
 
+// Binds a store to the preference manager while it lives and puts the previous binding back
+// when it goes, on every way out of the scope that made it.
+class PreferenceBinding {
+  public:
+    explicit PreferenceBinding(PreferenceStore* store);
+    ~PreferenceBinding();
+    PreferenceBinding(const PreferenceBinding&) = delete;
+    PreferenceBinding& operator=(const PreferenceBinding&) = delete;
+
+  private:
+    PreferenceStore* mPrevious;
+};
+
 }  // namespace rb

@@ -43,14 +43,15 @@ struct HintView {
 // Faces queued by automation for the next thrown dice: each die made when a
 // cup shake ends takes the next queued face, if any. Dice made at scene start,
 // at a bank or at a continuation never take one. Callers keep the queue
-// within kCapacity faces, far more than a game throws.
+// within kCapacity faces, far more than a game throws. The queue belongs to
+// the engine the faces are pushed on.
 class QueuedFaces {
   public:
     static constexpr size_t kCapacity = 10000;
-    static void push(int face);
-    static size_t size();
-    static std::optional<int> next();
-    static void clear();
+    static void push(Engine& engine, int face);
+    static size_t size(Engine& engine);
+    static std::optional<int> next(Engine& engine);
+    static void clear(Engine& engine);
 };
 class AdHelper;
 

@@ -16,31 +16,31 @@ constexpr float kSetAsideScale = 0.8f;
 }  // namespace
 
 namespace {
-std::deque<int>& queuedFaces() {
-    static std::deque<int> faces;
-    return faces;
-}
+struct FaceQueue {
+    std::deque<int> faces;
+};
 }  // namespace
 
-void QueuedFaces::push(int face) {
-    queuedFaces().push_back(face);
+void QueuedFaces::push(Engine& engine, int face) {
+    engine.local<FaceQueue>().faces.push_back(face);
 }
 
-size_t QueuedFaces::size() {
-    return queuedFaces().size();
+size_t QueuedFaces::size(Engine& engine) {
+    return engine.local<FaceQueue>().faces.size();
 }
 
-std::optional<int> QueuedFaces::next() {
-    if (queuedFaces().empty()) {
+std::optional<int> QueuedFaces::next(Engine& engine) {
+    std::deque<int>& faces = engine.local<FaceQueue>().faces;
+    if (faces.empty()) {
         return std::nullopt;
     }
-    const int face = queuedFaces().front();
-    queuedFaces().pop_front();
+    const int face = faces.front();
+    faces.pop_front();
     return face;
 }
 
-void QueuedFaces::clear() {
-    queuedFaces().clear();
+void QueuedFaces::clear(Engine& engine) {
+    engine.local<FaceQueue>().faces.clear();
 }
 
 void GameScene::createDice(int count, bool thrown) {
@@ -55,7 +55,7 @@ void GameScene::createDice(int count, bool thrown) {
         // of later dice unchanged.
         record.mValue = engine().random().range(1, 6);
         if (thrown) {
-            if (auto queued = QueuedFaces::next()) {
+            if (auto queued = QueuedFaces::next(engine())) {
                 record.mValue = *queued;
             }
         }

@@ -53,7 +53,6 @@ struct App {
 App* app = nullptr;
 
 void startEngine() {
-    rb::OneShotPlayer::reset();
     app->engine = std::make_unique<rb::Engine>(static_cast<uint64_t>(rbw_seed()));
     rb::Engine& engine = *app->engine;
     engine.setAudio(&app->audio);
@@ -279,7 +278,7 @@ EMSCRIPTEN_KEEPALIVE int rb_web_queue_faces(const char* faces) {
         }
     }
     for (int f : parsed) {
-        rb::QueuedFaces::push(f);
+        rb::QueuedFaces::push(*app->engine, f);
     }
     return static_cast<int>(parsed.size());
 }

@@ -108,7 +108,6 @@ struct ScriptRun {
 };
 
 inline ScriptRun runScriptOnce(std::string_view input) {
-    QueuedFaces::clear();
     MemoryPreferenceStore store;
     PreferenceManager::bind(&store);
     ScriptRun run;
@@ -205,7 +204,6 @@ inline ScriptRun runScriptOnce(std::string_view input) {
         run.frames = engine.frameCount();
     }
     PreferenceManager::bind(nullptr);
-    QueuedFaces::clear();
     return run;
 }
 

@@ -129,8 +129,6 @@ class AppTest : public ::testing::Test {
         if (!realDevicesWanted()) {
             useDummyDevices();
         }
-        QueuedFaces::clear();
-        OneShotPlayer::reset();
         PreferenceManager::bind(&mStore);
         mEngine = std::make_unique<Engine>(seed());
         mEngine->setAudio(&mAudio);
@@ -142,8 +140,6 @@ class AppTest : public ::testing::Test {
     void TearDown() override {
         mRunner.reset();
         mEngine.reset();
-        QueuedFaces::clear();
-        OneShotPlayer::reset();
         PreferenceManager::bind(nullptr);
     }
 

@@ -53,8 +53,6 @@ class TableTest : public ::testing::Test {
     void TearDown() override {
         mRunner.reset();
         mEngine.reset();
-        QueuedFaces::clear();
-        OneShotPlayer::reset();
         PreferenceManager::bind(nullptr);
     }
 
@@ -63,8 +61,6 @@ class TableTest : public ::testing::Test {
     void restart(uint64_t newSeed) {
         mRunner.reset();
         mEngine.reset();  // its single instances (sound, ads) go with it
-        QueuedFaces::clear();
-        OneShotPlayer::reset();
         mStore.deleteAll();
         PreferenceManager::bind(&mStore);
         mAudio.clear();
@@ -112,9 +108,9 @@ class TableTest : public ::testing::Test {
     }
     GameScene& game() const { return *gameOrNull(); }
 
-    static void queue(const std::vector<int>& faces) {
+    void queue(const std::vector<int>& faces) {
         for (int f : faces) {
-            QueuedFaces::push(f);
+            QueuedFaces::push(*mEngine, f);
         }
     }
 

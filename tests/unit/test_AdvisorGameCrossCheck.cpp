@@ -160,7 +160,6 @@ class Table {
   public:
     Table() : mEngine(1) {
         PreferenceManager::bind(&mStore);
-        QueuedFaces::clear();
         registerScenes(mEngine);
         mEngine.loadScene(0);
         mRunner = std::make_unique<ScriptRunner>(mEngine, mOut);

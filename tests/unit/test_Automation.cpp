@@ -57,13 +57,13 @@ std::string throwCommand(size_t faces) {
 TEST_F(Automation, FaceQueueIsBoundedWithAClearError) {
     EXPECT_EQ(mRunner->runLine(throwCommand(QueuedFaces::kCapacity + 1)),
               ScriptRunner::Outcome::Malformed);
-    EXPECT_EQ(QueuedFaces::size(), 0u) << "a refused throw queues nothing";
+    EXPECT_EQ(QueuedFaces::size(engine()), 0u) << "a refused throw queues nothing";
     EXPECT_EQ(mRunner->runLine(throwCommand(QueuedFaces::kCapacity - 1)),
               ScriptRunner::Outcome::Continue);
     EXPECT_EQ(mRunner->runLine("throw 1"), ScriptRunner::Outcome::Continue);
     EXPECT_EQ(mRunner->runLine("throw 1"), ScriptRunner::Outcome::Malformed);
     EXPECT_EQ(mRunner->error(), "at most 10000 faces wait at once; 10000 are queued");
-    EXPECT_EQ(QueuedFaces::size(), QueuedFaces::kCapacity);
+    EXPECT_EQ(QueuedFaces::size(engine()), QueuedFaces::kCapacity);
 }
 
 // A state the output did not take (a full disk, a closed pipe) once went

@@ -45,16 +45,12 @@ class Session {
     explicit Session(uint64_t seed, bool skipQuietFrames = true)
         : mEngine(seed), mRunner(mEngine, mOut) {
         mEngine.setSkipQuietFrames(skipQuietFrames);
-        QueuedFaces::clear();
         PreferenceManager::bind(&mStore);
         mEngine.setAudio(&mSilence);
         registerScenes(mEngine);
         mEngine.loadScene(0);
     }
-    ~Session() {
-        PreferenceManager::bind(nullptr);
-        QueuedFaces::clear();
-    }
+    ~Session() { PreferenceManager::bind(nullptr); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

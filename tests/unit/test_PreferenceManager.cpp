@@ -549,4 +549,23 @@ TEST_F(PreferenceManagerTest, WrittenLastSessionReadsBackExactly) {
 }
 
 }  // namespace
+// A binding holds for its scope only: an inner one gives way to the outer one, the outer one
+// to the built-in store, however the scope is left.
+TEST(PreferenceBinding, EachScopePutsThePreviousBindingBack) {
+    MemoryPreferenceStore outer;
+    MemoryPreferenceStore inner;
+    {
+        const PreferenceBinding outerBinding(&outer);
+        try {
+            const PreferenceBinding innerBinding(&inner);
+            EXPECT_EQ(&PreferenceManager::store(), &inner);
+            throw std::runtime_error("leaving early");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(&PreferenceManager::store(), &outer);
+    }
+    EXPECT_NE(&PreferenceManager::store(), &outer);
+    EXPECT_NE(&PreferenceManager::store(), &inner);
+}
+
 }  // namespace rb

@@ -64,7 +64,6 @@ std::string scriptedWholeGame() {
 class WholeGame : public ::testing::Test {
   protected:
     void SetUp() override {
-        QueuedFaces::clear();
         mStore = SqlitePreferenceStore::open(mDir.path() / "prefs.sqlite3");
         ASSERT_FALSE(reliability::inMemory(mStore));
         PreferenceManager::bind(mStore.get());
@@ -72,7 +71,6 @@ class WholeGame : public ::testing::Test {
     void TearDown() override {
         PreferenceManager::bind(nullptr);
         mStore.reset();
-        QueuedFaces::clear();
     }
 
     reliability::ScratchDir mDir;

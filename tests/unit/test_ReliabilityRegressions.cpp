@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sqlite/SqlitePreferenceStore.h"
 #include "reliability/ReliabilityKit.h"
+#include "table/GameScene.h"
 
 namespace rb {
 namespace {
@@ -71,6 +73,24 @@ TEST(AudioFault, ANewGameHearsTheEffectThePreviousGameEndedOn) {
     later.setAudio(&heard);
     EXPECT_TRUE(OneShotPlayer::play(later, shake, 1.f));
     EXPECT_EQ(heard.played().size(), 1u);
+}
+
+// The same kind of fault, with two games alive at once in one process: what one engine's
+// one-shot player accepted, its effect volume and the faces queued for its next dice stay
+// with that engine.
+TEST(StateFault, TwoEnginesAliveAtOnceKeepTheirOwnEffectsAndQueuedFaces) {
+    const AudioClip shake{"cup-shake", std::make_shared<const std::vector<int16_t>>(64, 1000)};
+    Engine first;
+    Engine second;
+    ASSERT_TRUE(OneShotPlayer::play(first, shake, 1.f));
+    EXPECT_TRUE(OneShotPlayer::play(second, shake, 1.f)) << "the other engine's effect dropped it";
+    EXPECT_FALSE(OneShotPlayer::play(first, shake, 1.f)) << "a burst is still heard once";
+    OneShotPlayer::effectVolume(first) = 0.f;
+    EXPECT_FLOAT_EQ(OneShotPlayer::effectVolume(second), 1.f);
+
+    QueuedFaces::push(first, 4);
+    EXPECT_EQ(QueuedFaces::next(second), std::nullopt);
+    EXPECT_EQ(QueuedFaces::next(first), 4);
 }
 
 // Found by the determinism test of the window: the window starts solving the hint's tables on

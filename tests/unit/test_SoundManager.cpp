@@ -29,7 +29,6 @@ class SoundManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         PreferenceManager::bind(&mStore);
-        OneShotPlayer::reset();
         mEngine = std::make_unique<Engine>();
         mEngine->setAudio(&mAudio);
         GameObject& obj = mEngine->createObject("SoundMgr");
@@ -41,8 +40,6 @@ class SoundManagerTest : public ::testing::Test {
 
     void TearDown() override {
         mEngine.reset();
-        OneShotPlayer::effectVolume = 1.f;
-        OneShotPlayer::reset();
         PreferenceManager::bind(nullptr);
     }
 
@@ -204,7 +201,7 @@ class EffectVolume : public SoundManagerTest, public ::testing::WithParamInterfa
 
 TEST_P(EffectVolume, ScalesAndFloorsAtOneHundredth) {
     setSound(true);
-    OneShotPlayer::effectVolume = GetParam().effectVolume;
+    OneShotPlayer::effectVolume(*mEngine) = GetParam().effectVolume;
     mSound->playSfx(4);
     ASSERT_EQ(mAudio.played().size(), GetParam().plays ? 1u : 0u);
     if (GetParam().plays) {
@@ -219,9 +216,9 @@ INSTANTIATE_TEST_SUITE_P(SoundManager, EffectVolume,
 
 TEST_F(SoundManagerTest, ADroppedQuietRequestDoesNotBlockTheNextOne) {
     setSound(true);
-    OneShotPlayer::effectVolume = 0.005f;
+    OneShotPlayer::effectVolume(*mEngine) = 0.005f;
     mSound->playSfx(1);
-    OneShotPlayer::effectVolume = 1.f;
+    OneShotPlayer::effectVolume(*mEngine) = 1.f;
     mSound->playSfx(1);
     EXPECT_EQ(played(), std::vector<std::string>{effectClips()[1].name});
 }
