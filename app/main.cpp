@@ -29,8 +29,8 @@
 
 #ifdef ROLLBANK_HAVE_SDL
 #include "engine/sdl/DesktopWindow.h"
-#include "engine/sdl/KeyboardPlay.h"
 #include "engine/sdl/Screenshot.h"
+#include "table/KeyboardPlay.h"
 #endif
 
 #ifndef ROLLBANK_VERSION
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     if (opt.help) {
         std::cout << kUsage;
 #ifdef ROLLBANK_HAVE_SDL
-        std::cout << "\nKeys in the window:\n" << rb::sdl::kKeyHelp;
+        std::cout << "\nKeys in the window:\n" << rb::kKeyHelp;
         std::cout << "A mouse click or a touch is a tap.\n";
 #endif
         return stdoutWritten();
@@ -189,6 +189,8 @@ int main(int argc, char** argv) {
             wo.timing = opt.timing;
             wo.quitAfterFirstFrame = opt.quitAfterFirstFrame;
             wo.started = started;
+            rb::TableKeyboardPlay keys;
+            wo.keys = &keys;
             std::string error;
             wo.preload = rb::effectClips();
             // The hint's best-average tables are solved in the background

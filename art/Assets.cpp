@@ -642,7 +642,7 @@ const std::vector<AssetRecipe> kCatalogue = {
     {"Game_Play/Dice_5", 64, 64, 0, 1.5f, paintDice5},
     {"Game_Play/Dice_6", 64, 64, 0, 1.5f, paintDice6},
     {"Game_Play/Glow", 86, 86, 0, 1, paintGlow},
-    {"Game_Play/Spark", 18, 18, 0, 2, paintSpark},
+    {"Game_Play/Spark", 18, 18, 0, 2, paintSpark, Blend::Additive},
     {"Ui/Sound", 84, 84, 0, 1, paintSoundOn},
     {"Ui/Sound_Off", 84, 84, 0, 1, paintSoundOff},
     {"Ui/Button", 320, 110, 46, 1, paintButton},

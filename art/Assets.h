@@ -9,6 +9,12 @@
 
 namespace rb::art {
 
+// How a picture is laid over what is drawn before it.
+enum class Blend {
+    Alpha,     // covers by its own alpha
+    Additive,  // adds its light (sparks)
+};
+
 struct AssetRecipe {
     std::string_view name;
     // Natural size in design units: the size the scenes draw it at.
@@ -21,6 +27,7 @@ struct AssetRecipe {
     // Paints at `s` texels per design unit onto a canvas of the natural size
     // times `s` (times `detail`).
     void (*paint)(Canvas& canvas, float s) = nullptr;
+    Blend blend = Blend::Alpha;
 };
 
 // Every known asset.

@@ -29,7 +29,7 @@ rollbank_set_warnings(rb_sdl)
 target_link_libraries(rollbank PRIVATE rb_sdl)
 
 # The application icon, drawn at build time by the same painting code.
-add_executable(rollbank_icon art/MakeIcon.cpp)
+add_executable(rollbank_icon tools/MakeIcon.cpp)
 target_link_libraries(rollbank_icon PRIVATE rb_sdl)
 rollbank_set_warnings(rollbank_icon)
 set(ROLLBANK_ICON ${PROJECT_BINARY_DIR}/rollbank.png)

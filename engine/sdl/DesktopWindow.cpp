@@ -13,7 +13,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Widgets.h"
-#include "engine/sdl/KeyboardPlay.h"
 #include "engine/sdl/Screenshot.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlRenderer.h"
@@ -248,7 +247,13 @@ void DesktopWindow::handle(Engine& engine, const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat == 0) {
                 if (auto key = playKeyOf(e.key)) {
-                    pressKey(engine, *key);
+                    // The back key is the engine's own; every other key is
+                    // what the game's keyboard play makes of it.
+                    if (key->command == PlayCommand::Back) {
+                        engine.input().queueKey(Key::Escape);
+                    } else if (mOptions.keys != nullptr) {
+                        mOptions.keys->press(engine, *key);
+                    }
                     mKeyHints = key->command != PlayCommand::Back;
                     mRedraw = true;
                 }
@@ -265,20 +270,13 @@ void DesktopWindow::handle(Engine& engine, const SDL_Event& e) {
 }
 
 void DesktopWindow::drawKeyHints(Engine& engine) {
-    const auto dice = boardDiceInKeyOrder(engine);
-    for (size_t i = 0; i < dice.size() && i < 6; ++i) {
-        const GameObject* die = dice[i];
-        if (die == nullptr || engine.tweens().isTweening(die->id())) {
-            continue;
-        }
-        // Only where a tap would reach the die: no badge under a dialog.
-        const Vec3 p = die->worldPosition();
-        if (engine.hitTest({p.x, p.y}) != die) {
-            continue;
-        }
-        const DrawRect badge{{p.x, p.y - 46}, 30, 30, 0};
+    if (mOptions.keys == nullptr) {
+        return;
+    }
+    for (const KeyBadge& b : mOptions.keys->badges(engine)) {
+        const DrawRect badge{b.at, 30, 30, 0};
         mDraw->drawSprite("Ui/Key_Hint", badge, {1, 1, 1, 1});
-        mDraw->drawText(std::to_string(i + 1), badge, 20, TextAlign::Center, {1.f, 0.9f, 0.55f, 1});
+        mDraw->drawText(b.text, badge, 20, TextAlign::Center, {1.f, 0.9f, 0.55f, 1});
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/KeyPlay.h"
 
 #include "engine/sdl/SdlHandles.h"
 
@@ -40,6 +41,8 @@ struct WindowOptions {
     // Work to start once the first frame is up (the game prepares its hint tables).
     std::function<void()> afterFirstFrame;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    // What keys do; not owned, and no key plays without it.
+    KeyboardPlay* keys = nullptr;
 };
 
 class DesktopWindow {

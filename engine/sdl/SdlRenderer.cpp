@@ -123,7 +123,7 @@ bool SdlRenderer::upload(const PaintedPicture& painted) {
     pic.height = painted.height;
     pic.border = recipe.border;
     pic.texelsPerUnit = static_cast<float>(painted.width) / recipe.width;
-    pic.additive = recipe.name == "Game_Play/Spark";
+    pic.additive = recipe.blend == art::Blend::Additive;
     mPictures.insert_or_assign(std::string(recipe.name), std::move(pic));
     return true;
 }

@@ -3,19 +3,19 @@
 // Built with the desktop back end only (see cmake/Sdl.cmake).
 #ifdef ROLLBANK_HAVE_SDL
 #include "SdlTestSupport.h"
-#include "engine/sdl/KeyboardPlay.h"
 #include "scenes/RulesScreen.h"
+#include "table/KeyboardPlay.h"
 
 namespace rb::sdl_test {
 namespace {
 
-using sdl::PlayCommand;
+using rb::PlayCommand;
 
 class KeyboardPlay : public AppTest {
   protected:
     // Presses a key and runs the frame that receives it.
     bool press(PlayCommand command, int index = 0) {
-        const bool used = sdl::pressKey(engine(), {command, index});
+        const bool used = rb::pressKey(engine(), {command, index});
         engine().tick();
         return used;
     }
@@ -56,7 +56,7 @@ TEST_F(KeyboardPlay, NumberKeysPickTheBoardDiceInReadingOrder) {
     run("throw 1 5 2 3 4 6");
     EXPECT_TRUE(press(PlayCommand::Primary)) << "space throws from the cup";
     wait(1.2);
-    const auto dice = sdl::boardDiceInKeyOrder(engine());
+    const auto dice = rb::boardDiceInKeyOrder(engine());
     ASSERT_EQ(dice.size(), 6u);
     for (size_t i = 1; i < dice.size(); ++i) {
         const Vec2 a = where(*dice[i - 1]), b = where(*dice[i]);
@@ -83,11 +83,11 @@ TEST_F(KeyboardPlay, DieNumbersDoNotMoveAfterAPickOrAGiveBack) {
     run("throw 1 5 5 1 5 1");
     EXPECT_TRUE(press(PlayCommand::Primary));
     wait(1.2);
-    const auto landed = sdl::boardDiceInKeyOrder(engine());
+    const auto landed = rb::boardDiceInKeyOrder(engine());
     ASSERT_EQ(landed.size(), 6u);
     EXPECT_TRUE(press(PlayCommand::Die, 2));
     wait(0.5);
-    auto now = sdl::boardDiceInKeyOrder(engine());
+    auto now = rb::boardDiceInKeyOrder(engine());
     ASSERT_EQ(now.size(), 6u);
     EXPECT_EQ(now[2], nullptr) << "a set-aside die keeps its number, unused";
     for (size_t i : {0u, 1u, 3u, 4u, 5u}) {
@@ -103,7 +103,7 @@ TEST_F(KeyboardPlay, DieNumbersDoNotMoveAfterAPickOrAGiveBack) {
     // Given back, a die takes its number again.
     EXPECT_TRUE(press(PlayCommand::TakeBackLast));
     wait(0.5);
-    now = sdl::boardDiceInKeyOrder(engine());
+    now = rb::boardDiceInKeyOrder(engine());
     ASSERT_EQ(row->size(), 1u);
     const size_t back = std::find(row->begin(), row->end(), landed[2]) != row->end() ? 5 : 2;
     EXPECT_EQ(now[back], landed[back]);
@@ -114,10 +114,10 @@ TEST_F(KeyboardPlay, NoDieKeysAndNoBadgesUnderTheQuitDialog) {
     run("throw 1 5 5 1 5 1");
     press(PlayCommand::Primary);
     wait(1.2);
-    ASSERT_EQ(sdl::boardDiceInKeyOrder(engine()).size(), 6u);
+    ASSERT_EQ(rb::boardDiceInKeyOrder(engine()).size(), 6u);
     press(PlayCommand::Back);
     ASSERT_TRUE(shown("QuitDlg"));
-    EXPECT_TRUE(sdl::boardDiceInKeyOrder(engine()).empty());
+    EXPECT_TRUE(rb::boardDiceInKeyOrder(engine()).empty());
     EXPECT_FALSE(press(PlayCommand::Die, 0));
     EXPECT_TRUE(press(PlayCommand::Confirm)) << "Enter answers the default, staying";
     EXPECT_FALSE(shown("QuitDlg"));

@@ -6,6 +6,7 @@
 
 #include "SdlTestSupport.h"
 #include "engine/sdl/DesktopWindow.h"
+#include "table/KeyboardPlay.h"
 
 namespace rb::sdl_test {
 namespace {
@@ -16,11 +17,14 @@ class Window : public AppTest {
         sdl::WindowOptions options;
         options.width = w;
         options.height = h;
+        options.keys = &mKeys;
         std::string error;
         auto window = sdl::DesktopWindow::open(engine(), options, error);
         EXPECT_NE(window, nullptr) << error;
         return window;
     }
+
+    TableKeyboardPlay mKeys;
 
     static void pushKey(SDL_Keycode key, SDL_Scancode scancode) {
         SDL_Event e{};

@@ -1,13 +1,14 @@
-#include "engine/sdl/KeyboardPlay.h"
+#include "table/KeyboardPlay.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
 #include "table/GameScene.h"
 
-namespace rb::sdl {
+namespace rb {
 namespace {
 
 // Dice whose centres are closer than this in height share a row on the board.
@@ -178,4 +179,22 @@ bool pressKey(Engine& engine, PlayKey key) {
     }
 }
 
-}  // namespace rb::sdl
+std::vector<KeyBadge> TableKeyboardPlay::badges(Engine& engine) const {
+    std::vector<KeyBadge> out;
+    const auto dice = boardDiceInKeyOrder(engine);
+    for (size_t i = 0; i < dice.size() && i < 6; ++i) {
+        const GameObject* die = dice[i];
+        if (die == nullptr || engine.tweens().isTweening(die->id())) {
+            continue;
+        }
+        // Only where a tap would reach the die: no badge under a dialog.
+        const Vec3 p = die->worldPosition();
+        if (engine.hitTest({p.x, p.y}) != die) {
+            continue;
+        }
+        out.push_back({{p.x, p.y - 46}, std::to_string(i + 1)});
+    }
+    return out;
+}
+
+}  // namespace rb

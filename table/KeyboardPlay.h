@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard play for the desktop: each key becomes what a finger would do, a
+// Keyboard play: each key becomes what a finger would do, a
 // tap at the centre of the control it stands for (so it goes through the same
 // hit testing, modal dialogs and guards as a tap), or the back key. Which
 // control a key means depends on what is on screen: Space throws in the game
@@ -9,35 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/KeyPlay.h"
 #include "engine/Math.h"
 
 namespace rb {
-class Engine;
+
 class GameObject;
-}  // namespace rb
-
-namespace rb::sdl {
-
-enum class PlayCommand {
-    Primary,       // Space: throw from the cup, play, OK, play again, close the rules
-    Confirm,       // Enter: bank in the game, the main button of a dialog
-    Bank,          // B
-    Die,           // 1..6: the die of that number on the board
-    TakeBack,      // Shift+1..6: that die of the current row goes back to the board
-    TakeBackLast,  // Backspace: the last die of the current row goes back
-    Sound,         // S
-    Yes,           // Y in the quit dialog
-    No,            // N in the quit dialog
-    Rules,         // H: the rules screen (title scene)
-    Hint,          // A: the hint on or off (game)
-    HintGoal,      // G: the goal the hint follows (game)
-    Back,          // Escape: the back key
-};
-
-struct PlayKey {
-    PlayCommand command;
-    int index = 0;  // 0-based die number for Die and TakeBack
-};
 
 struct KeyOutcome {
     enum class Kind { None, Tap, BackKey };
@@ -54,6 +31,14 @@ bool pressKey(Engine& engine, PlayKey key);
 // null while its die is set aside. Empty while no die may be picked.
 std::vector<const GameObject*> boardDiceInKeyOrder(Engine& engine);
 
+// The table's keyboard play, for a back end that reads keys: presses as
+// above, and a badge with its number over each die a number key picks.
+class TableKeyboardPlay final : public KeyboardPlay {
+  public:
+    bool press(Engine& engine, PlayKey key) override { return pressKey(engine, key); }
+    std::vector<KeyBadge> badges(Engine& engine) const override;
+};
+
 // One line per key, for --help.
 constexpr std::string_view kKeyHelp =
     "  Space                throw the dice (the cup); OK, play, play again\n"
@@ -69,4 +54,4 @@ constexpr std::string_view kKeyHelp =
     "  Y / N                answer the quit question (Enter: no, stay)\n"
     "  Escape               back: leave the game (asks first), quit from the title\n";
 
-}  // namespace rb::sdl
+}  // namespace rb

@@ -1,0 +1,84 @@
+# Every source of the game includes only its own layer and the layers below
+# it. Run as a script: cmake -DSOURCE_DIR=<repository> -P check_layers.cmake
+# Lists every forbidden include and fails when there is one.
+#
+#   core      pure rules                      standard library only
+#   advisor   the solver                      core
+#   engine    scene graph, widgets, clock     standard library only
+#   art       painted pictures                engine
+#   platform  engine/sdl, sqlite, web         engine, art
+#   game      rules, table, services,
+#             effects, scenes                 core, advisor, engine
+#   frontend  automation, app, web, tools     everything
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "check_layers.cmake needs -DSOURCE_DIR=<repository>")
+endif()
+
+# The layer of a path inside the repository (a source or an included file).
+function(layer_of path out)
+    if(path MATCHES "^core/")
+        set(layer core)
+    elseif(path MATCHES "^advisor/")
+        set(layer advisor)
+    elseif(path MATCHES "^engine/(sdl|sqlite|web)/")
+        set(layer platform)
+    elseif(path MATCHES "^engine/")
+        set(layer engine)
+    elseif(path MATCHES "^art/")
+        set(layer art)
+    elseif(path MATCHES "^(rules|table|services|effects|scenes)/")
+        set(layer game)
+    elseif(path MATCHES "^(automation|app|web|tools)/")
+        set(layer frontend)
+    else()
+        set(layer "")
+    endif()
+    set(${out} "${layer}" PARENT_SCOPE)
+endfunction()
+
+set(allowed_core core)
+set(allowed_advisor advisor core)
+set(allowed_engine engine)
+set(allowed_art art engine)
+set(allowed_platform platform art engine)
+set(allowed_game game advisor core engine)
+set(allowed_frontend frontend game platform art engine advisor core)
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+    ${SOURCE_DIR}/core/* ${SOURCE_DIR}/advisor/* ${SOURCE_DIR}/engine/* ${SOURCE_DIR}/art/*
+    ${SOURCE_DIR}/rules/* ${SOURCE_DIR}/table/* ${SOURCE_DIR}/services/* ${SOURCE_DIR}/effects/*
+    ${SOURCE_DIR}/scenes/* ${SOURCE_DIR}/automation/* ${SOURCE_DIR}/app/* ${SOURCE_DIR}/web/*
+    ${SOURCE_DIR}/tools/*)
+list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
+
+set(faults "")
+set(checked 0)
+foreach(source ${sources})
+    layer_of(${source} from)
+    if(from STREQUAL "")
+        continue()
+    endif()
+    math(EXPR checked "${checked} + 1")
+    get_filename_component(folder ${source} DIRECTORY)
+    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
+        # A name next to the including file is that folder's own.
+        if(EXISTS ${SOURCE_DIR}/${folder}/${included})
+            set(included "${folder}/${included}")
+        endif()
+        layer_of(${included} to)
+        if(to STREQUAL "")
+            string(APPEND faults "  ${source} includes \"${included}\", which is in no layer\n")
+        elseif(NOT to IN_LIST allowed_${from})
+            string(APPEND faults
+                "  ${source} (${from}) includes \"${included}\" (${to}): a layer above its own\n")
+        endif()
+    endforeach()
+endforeach()
+
+if(NOT faults STREQUAL "")
+    message(FATAL_ERROR "Forbidden includes:\n${faults}")
+endif()
+message(STATUS "${checked} sources include only their own layer and the layers below it")
