@@ -375,16 +375,24 @@ bool looksLikeDatabase(const FileDescriptor& fd) {
     return got == 0 || (got == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0);
 }
 
-// Whether the file system keeps us from writing the store or from making its journal beside
-// it, as opposed to something in the file itself.
-bool fileSystemRefusesWrites(const fs::path& path) {
+// What in the file system keeps us from writing the store or from making its journal beside
+// it, as opposed to something in the file itself; nullopt when nothing does.
+std::optional<std::string> whyFileSystemRefusesWrites(const fs::path& path) {
     const std::string dir = path.parent_path().empty() ? "." : path.parent_path().string();
     const std::string journal = path.string() + "-journal";
     const auto refused = [](const std::string& name, int mode) {
         return ::faccessat(AT_FDCWD, name.c_str(), mode, AT_EACCESS) != 0;
     };
-    return refused(dir, W_OK | X_OK) || refused(path.string(), W_OK) ||
-           (!refused(journal, F_OK) && refused(journal, W_OK));
+    if (refused(path.string(), W_OK)) {
+        return "read-only file";
+    }
+    if (refused(dir, W_OK | X_OK)) {
+        return "read-only directory";
+    }
+    if (!refused(journal, F_OK) && refused(journal, W_OK)) {
+        return "read-only journal " + journal;
+    }
+    return std::nullopt;
 }
 
 // The identity of the file the store opened: only that file is ever moved aside.
@@ -657,12 +665,15 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
     for (const auto& sql : steps) {
         if ((rc = sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
             Attempt attempt = failure(rc);
-            if (attempt.problem == Problem::Unwritable && fileSystemRefusesWrites(path)) {
-                const std::string why = sqlite3_errmsg(db.get());
-                sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-                return savedPreferences(db.get(), blank, why);
+            if (attempt.problem != Problem::Unwritable) {
+                return attempt;
             }
-            return attempt;
+            const auto why = whyFileSystemRefusesWrites(path);
+            if (!why) {
+                return attempt;
+            }
+            sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            return savedPreferences(db.get(), blank, *why);
         }
     }
 
