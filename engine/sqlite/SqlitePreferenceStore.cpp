@@ -587,6 +587,12 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
     // SQLite opens a file it may not write for reading only; then it is read and left alone.
     const bool readOnly = sqlite3_db_readonly(db.get(), "main") == 1;
     const auto failure = [&](int code) {
+        // Reading a store of a few small rows never runs out of memory unless what the file
+        // holds claims absurd sizes; SQLite refuses those as too large for any allocation.
+        if ((code & 0xff) == SQLITE_NOMEM) {
+            return failed(Problem::Damaged,
+                          "is damaged (" + std::string(sqlite3_errstr(code)) + " reading it)");
+        }
         Attempt attempt = sqliteFailure(db.get(), code);
         if (readOnly && attempt.problem == Problem::Unwritable) {
             attempt.problem = Problem::Unavailable;

@@ -57,6 +57,29 @@ TEST(PreferenceFileFault, UnsupportedFileFormatIsKeptAsideAndAFreshStoreStarts) 
     EXPECT_THAT(log.lines(), SizeIs(0));
 }
 
+// Found by fuzzing the store's open path: a store whose rows claim an absurd size made SQLite
+// report that it ran out of memory, which was taken for a passing problem, so the game played
+// on preferences in memory at every start and never kept a setting again.
+TEST(PreferenceFileFault, AFileThatRunsSQLiteOutOfMemoryIsKeptAsideAndAFreshStoreStarts) {
+    const std::string bytes = readBytes(reliability::sourceDir() / "tests" / "fuzz" / "corpus" /
+                                        "prefs_open" / "regression-absurd-size-runs-out-of-memory");
+    ASSERT_FALSE(bytes.empty());
+    reliability::ScratchDir dir;
+    const auto file = dir.path() / "prefs.sqlite3";
+    writeBytes(file, bytes);
+
+    LogCapture log;
+    auto store = SqlitePreferenceStore::open(file, std::chrono::milliseconds(100));
+    ASSERT_FALSE(inMemory(store));
+    ASSERT_THAT(log.lines(), SizeIs(1));
+    EXPECT_THAT(log.lines()[0], HasSubstr(file.string() + " is damaged"));
+    const auto aside = keptAside(file);
+    ASSERT_THAT(aside, SizeIs(1));
+    EXPECT_EQ(readBytes(aside[0]), bytes);
+    store->setInt("isSoundEnabled", 1);
+    EXPECT_EQ(store->getInt("isSoundEnabled"), 1);
+}
+
 // Found by fuzzing the script interface, whose inputs each run twice on fresh games in one
 // process: the one-shot player remembered the last effect it accepted and when, across games,
 // so a new game (whose clock starts again at 0) dropped its first effect when it was the one the
