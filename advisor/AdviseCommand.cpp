@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -331,19 +329,6 @@ void printStanding(std::ostream& out, const Solution& solution, const Situation&
     }
 }
 
-// 0 once everything written has reached `out`; otherwise says so on `err`: 1.
-int written(std::ostream& out, std::ostream& err) {
-    errno = 0;
-    out.flush();
-    if (out) {
-        return 0;
-    }
-    const int error = errno;
-    err << "rollbank advise: cannot write the output" << (error != 0 ? ": " : "")
-        << (error != 0 ? std::strerror(error) : "") << "\n";
-    return 1;
-}
-
 }  // namespace
 
 int runAdvise(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -352,7 +337,7 @@ int runAdvise(const std::vector<std::string>& args, std::ostream& out, std::ostr
         const Options o = parseOptions(args, help);
         if (help) {
             out << kHelp;
-            return written(out, err);
+            return 0;
         }
         Situation situation;
         situation.game = {*o.round - 1, *o.score, *o.farkles};
@@ -392,7 +377,7 @@ int runAdvise(const std::vector<std::string>& args, std::ostream& out, std::ostr
         } else {
             printStanding(out, *solution, situation, *o.dice);
         }
-        return written(out, err);
+        return 0;
     } catch (const UsageError& e) {
         err << "rollbank advise: " << e.what() << "\nTry 'rollbank advise --help'.\n";
         return 2;

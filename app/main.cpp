@@ -103,7 +103,8 @@ int stdoutWritten() {
 int main(int argc, char** argv) {
     [[maybe_unused]] const auto started = std::chrono::steady_clock::now();
     if (argc > 1 && std::string_view(argv[1]) == "advise") {
-        return runAdviseCommand(argc - 1, argv + 1);
+        const int status = runAdviseCommand(argc - 1, argv + 1);
+        return status == 0 ? stdoutWritten() : status;
     }
     auto parsed = rb::app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<std::string>(&parsed)) {

@@ -266,7 +266,7 @@ EMSCRIPTEN_KEEPALIVE void rb_web_reset_stats() {
 
 // Faces 1..6 for the next thrown dice, as the automation's `throw` command
 // queues them. Returns how many were queued; 0 (and nothing queued) when one
-// of them is not a face.
+// of them is not a face or the queue would hold more than its capacity.
 EMSCRIPTEN_KEEPALIVE int rb_web_queue_faces(const char* faces) {
     const std::string_view text = faces != nullptr ? faces : "";
     std::vector<int> parsed;
@@ -276,6 +276,9 @@ EMSCRIPTEN_KEEPALIVE int rb_web_queue_faces(const char* faces) {
         } else if (c != ' ' && c != ',') {
             return 0;
         }
+    }
+    if (rb::QueuedFaces::size(*app->engine) + parsed.size() > rb::QueuedFaces::kCapacity) {
+        return 0;
     }
     for (int f : parsed) {
         rb::QueuedFaces::push(*app->engine, f);

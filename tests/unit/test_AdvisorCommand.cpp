@@ -8,7 +8,6 @@
 
 #include "advisor/AdviseCommand.h"
 #include "advisor/Solver.h"
-#include "unit/RefusingOutput.h"
 
 namespace rb::advisor {
 namespace {
@@ -154,18 +153,6 @@ TEST(AdvisorCommand, RefusesNumbersThatOverflowOrAreNotPlainDigits) {
         advise(with(moment("10", "1000000", "0", "1000000"), {"--throw", "1 1 1 1 1 1"})).status,
         0);
     EXPECT_EQ(advise(with(start, {"--dice", "6", "--threads", "256"})).status, 0);
-}
-
-// The advice and the help once exited 0 when standard output took nothing.
-TEST(AdvisorCommand, AdviceThatCannotBeWrittenExitsWithAnError) {
-    for (const auto& args : {std::vector<std::string>{"--help"},
-                             with(moment("1", "0", "0", "0"), {"--throw", "1 5 5 2 3 6"})}) {
-        test::RefusingOutput out;
-        std::ostringstream err;
-        EXPECT_EQ(runAdvise(args, out, err), 1) << args.front();
-        EXPECT_NE(err.str().find("rollbank advise: cannot write the output"), std::string::npos)
-            << err.str();
-    }
 }
 
 struct Answer {
