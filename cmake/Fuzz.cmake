@@ -12,7 +12,7 @@ if(ROLLBANK_FUZZ)
         message(FATAL_ERROR "ROLLBANK_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++), "
                             "not ${CMAKE_CXX_COMPILER_ID}")
     endif()
-    foreach(library rb_engine rb_prefs_sqlite rb_advisor rb_game)
+    foreach(library rb_engine rb_prefs_sqlite rb_advisor rb_play rb_game)
         if(TARGET ${library})
             target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
         endif()

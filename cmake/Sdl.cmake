@@ -17,12 +17,14 @@ find_package(SDL2_image CONFIG QUIET)
 
 # The pictures, painted in code; no window library here.
 add_library(rb_art STATIC art/Canvas.cpp art/Assets.cpp)
-target_include_directories(rb_art PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(rb_art PUBLIC rb_math)
+rollbank_include_root(rb_art art)
 rollbank_set_warnings(rb_art)
 
 file(GLOB ROLLBANK_SDL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/sdl/*.cpp)
 add_library(rb_sdl STATIC ${ROLLBANK_SDL_SOURCES})
-target_link_libraries(rb_sdl PUBLIC rb_game rb_art SDL2::SDL2 SDL2_ttf::SDL2_ttf
+rollbank_include_root(rb_sdl engine/sdl)
+target_link_libraries(rb_sdl PUBLIC rb_engine rb_art SDL2::SDL2 SDL2_ttf::SDL2_ttf
     SDL2_mixer::SDL2_mixer PNG::PNG)
 target_compile_definitions(rb_sdl PUBLIC ROLLBANK_HAVE_SDL=1)
 rollbank_set_warnings(rb_sdl)
