@@ -11,6 +11,9 @@
 #
 # The window rows run under a virtual display (Xvfb) unless DISPLAY is set
 # and ROLLBANK_FIGURES_DISPLAY=host; xdotool drives the keys of the frames row.
+# ROLLBANK_FIGURES_GAME_BUILD=DIR takes the game and its benchmarks from
+# another build folder (an earlier version, for before and after), the
+# floors from this one.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -25,7 +28,7 @@ while [ $# -gt 0 ]; do
         --runs) runs="$2"; shift 2 ;;
         --rest-seconds) rest_seconds="$2"; shift 2 ;;
         --no-build) do_build=0; shift ;;
-        -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
         *) rows+=("$1"); shift ;;
     esac
 done
@@ -37,7 +40,8 @@ if [ "$do_build" = 1 ]; then
     CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-4}" cmake --build --preset release \
         --target rollbank bench_game bench_row_points floor_window floor_png >/dev/null
 fi
-game="$build/rollbank"
+game_build="${ROLLBANK_FIGURES_GAME_BUILD:-$build}"
+game="$game_build/rollbank"
 floor_window="$build/bench/floor_window"
 floor_png="$build/bench/floor_png"
 
@@ -152,6 +156,9 @@ row_rest() {
     report "CPU at rest, title, ${rest_seconds} s" "$(rest_cpu "")" "-" "%" "<= 1 % of a core"
     report "CPU at rest, game table, ${rest_seconds} s" "$(rest_cpu "$work/table.script")" "-" "%" \
         "<= 1 % of a core"
+    printf 'tap play\ntap hint\ntap cup\nwait 3\n' >"$work/hint.script"
+    report "CPU at rest, table with the hint, ${rest_seconds} s" "$(rest_cpu "$work/hint.script")" \
+        "-" "%" "<= 1 % of a core"
 }
 
 # The longest frame (simulation and drawing, as the window's timing log
@@ -215,13 +222,13 @@ bench_figure() {
 
 row_game() {
     local ms
-    ms=$(bench_figure "$build/bench/bench_game" BM_BotGame real_time)
+    ms=$(bench_figure "$game_build/bench/bench_game" BM_BotGame real_time)
     report "headless bot game (bench_game)" "$(printf '%.3f' "$ms")" "-" ms ">= 5 x faster than before"
 }
 
 row_rows() {
     local s
-    s=$(bench_figure "$build/bench/bench_row_points" BM_RowPointsSixDice per_row)
+    s=$(bench_figure "$game_build/bench/bench_row_points" BM_RowPointsSixDice per_row)
     report "six-dice row value (bench_row_points)" "$(awk -v s="$s" 'BEGIN {printf "%.0f", s * 1e9}')" \
         "-" ns "<= 120 ns"
 }
