@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "advisor/AdviseCommand.h"
-#include "advisor/Solver.h"
+#include "app/Backends.h"
 #include "app/CommandLine.h"
-#include "automation/Automation.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/headless/HeadlessBackend.h"
@@ -25,13 +24,6 @@
 #include "services/AdNetworks.h"
 #include "services/PreferenceManager.h"
 #include "services/SimulatedAdNetworks.h"
-#include "table/GameScene.h"
-
-#ifdef ROLLBANK_HAVE_SDL
-#include "engine/sdl/DesktopWindow.h"
-#include "engine/sdl/Screenshot.h"
-#include "table/KeyboardPlay.h"
-#endif
 
 #ifndef ROLLBANK_VERSION
 #define ROLLBANK_VERSION "dev"
@@ -101,7 +93,7 @@ int stdoutWritten() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    [[maybe_unused]] const auto started = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
     if (argc > 1 && std::string_view(argv[1]) == "advise") {
         const int status = runAdviseCommand(argc - 1, argv + 1);
         return status == 0 ? stdoutWritten() : status;
@@ -113,21 +105,18 @@ int main(int argc, char** argv) {
     const rb::app::Options& opt = std::get<rb::app::Options>(parsed);
     if (opt.help) {
         std::cout << kUsage;
-#ifdef ROLLBANK_HAVE_SDL
-        std::cout << "\nKeys in the window:\n" << rb::kKeyHelp;
-        std::cout << "A mouse click or a touch is a tap.\n";
-#endif
+        for (const auto& backend : rb::app::backends()) {
+            std::cout << backend.help;
+        }
         return stdoutWritten();
     }
     if (opt.version) {
         std::cout << "rollbank " << ROLLBANK_VERSION << "\n";
         return stdoutWritten();
     }
-#ifndef ROLLBANK_HAVE_SDL
-    if (opt.screenshot) {
+    if (opt.screenshot && rb::app::findBackend("screenshot") == nullptr) {
         return usageError("this build has no drawing back end; --screenshot is not available");
     }
-#endif
     // The script is opened before the preference store, so that a usage
     // error leaves the disk as it was.
     std::ifstream file;
@@ -162,71 +151,21 @@ int main(int argc, char** argv) {
     engine.setAudio(&silence);
     rb::registerScenes(engine);
 
-    int status = 0;
-    bool loaded = false;
-    {
-#ifdef ROLLBANK_HAVE_SDL
-        if (opt.screenshot) {
-            engine.loadScene(0);
-            if (opt.script) {
-                rb::ScriptRunner runner(engine, std::cout);
-                status = runner.runStream(*in, std::cerr);
-            }
-            if (status == 0) {
-                const std::string error = rb::sdl::writeScreenshot(
-                    engine, *opt.screenshot, opt.width > 0 ? opt.width : 720,
-                    opt.height > 0 ? opt.height : 1280);
-                if (!error.empty()) {
-                    std::cerr << "rollbank: " << error << "\n";
-                    status = 1;
-                }
-            }
-            return status;
+    // The back end by name: a screenshot, headless, or else the window; the
+    // game plays headless where the build or the display has no window.
+    const char* name = opt.screenshot ? "screenshot" : opt.headless ? "headless" : "window";
+    const rb::app::Backend* backend = rb::app::findBackend(name);
+    rb::app::Run run{engine, opt, *in, started};
+    std::string error;
+    if (backend != nullptr) {
+        if (const auto status = backend->run(run, error)) {
+            return *status;
         }
-        if (!opt.headless) {
-            rb::sdl::WindowOptions wo;
-            wo.width = opt.width;
-            wo.height = opt.height;
-            wo.timing = opt.timing;
-            wo.quitAfterFirstFrame = opt.quitAfterFirstFrame;
-            wo.started = started;
-            rb::TableKeyboardPlay keys;
-            wo.keys = &keys;
-            std::string error;
-            wo.preload = rb::effectClips();
-            // The hint's best-average tables are solved in the background
-            // once the title is up; a verdict goal's when first picked.
-            wo.afterFirstFrame = [] {
-                rb::advisor::Solution::prepareFor(rb::advisor::Goal::BestAverage);
-            };
-            engine.loadScene(0);
-            loaded = true;
-            if (auto window = rb::sdl::DesktopWindow::open(engine, wo, error)) {
-                if (opt.script) {
-                    rb::ScriptRunner runner(engine, std::cout);
-                    status = runner.runStream(*in, std::cerr);
-                }
-                if (status == 0 && !engine.quitRequested()) {
-                    rb::GameScene::setHintWaitsForTables(false);  // no frame waits for the solver
-                    window->run(engine);
-                }
-                window.reset();
-                return status;
-            }
-            std::cerr << "rollbank: " << error << "; playing headless. Type commands (see --help),"
-                      << " e.g. 'tap play', 'tap cup', 'wait 1', 'state'.\n";
-        }
-#else
-        if (!opt.headless) {
-            std::cerr << "rollbank: this build has no window yet; playing headless. Type commands"
-                         " (see --help), e.g. 'tap play', 'tap cup', 'wait 1', 'state'.\n";
-        }
-#endif
-        if (!loaded) {
-            engine.loadScene(0);
-        }
-        rb::ScriptRunner runner(engine, std::cout);
-        status = runner.runStream(*in, std::cerr);
+        std::cerr << "rollbank: " << error << "; playing headless. Type commands (see --help),"
+                  << " e.g. 'tap play', 'tap cup', 'wait 1', 'state'.\n";
+    } else {
+        std::cerr << "rollbank: this build has no window yet; playing headless. Type commands"
+                     " (see --help), e.g. 'tap play', 'tap cup', 'wait 1', 'state'.\n";
     }
-    return status;
+    return *rb::app::findBackend("headless")->run(run, error);
 }

@@ -29,6 +29,7 @@ target_link_libraries(rb_sdl PUBLIC rb_engine rb_art SDL2::SDL2 SDL2_ttf::SDL2_t
 target_compile_definitions(rb_sdl PUBLIC ROLLBANK_HAVE_SDL=1)
 rollbank_set_warnings(rb_sdl)
 target_link_libraries(rollbank PRIVATE rb_sdl)
+target_sources(rollbank PRIVATE ${PROJECT_SOURCE_DIR}/app/DesktopBackends.cpp)
 
 # The application icon, drawn at build time by the same painting code.
 add_executable(rollbank_icon tools/MakeIcon.cpp)

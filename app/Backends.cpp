@@ -1,0 +1,57 @@
+#include "app/Backends.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "automation/Automation.h"
+#include "engine/Engine.h"
+
+namespace rb::app {
+namespace {
+
+std::vector<Backend>& registry() {
+    static std::vector<Backend> all;
+    return all;
+}
+
+// Automation commands from the script until it ends or the game quits.
+std::optional<int> runHeadless(Run& run, std::string&) {
+    if (run.engine.activeSceneName().empty()) {
+        run.engine.loadScene(0);
+    }
+    ScriptRunner runner(run.engine, std::cout);
+    return runner.runStream(run.script, std::cerr);
+}
+
+const bool kHeadless = [] {
+    registerBackend({"headless", runHeadless, ""});
+    return true;
+}();
+
+}  // namespace
+
+void registerBackend(Backend backend) {
+    auto& all = registry();
+    auto same = std::find_if(all.begin(), all.end(),
+                             [&](const Backend& b) { return b.name == backend.name; });
+    if (same != all.end()) {
+        *same = std::move(backend);
+    } else {
+        all.push_back(std::move(backend));
+    }
+}
+
+const Backend* findBackend(std::string_view name) {
+    for (const Backend& b : registry()) {
+        if (b.name == name) {
+            return &b;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<Backend>& backends() {
+    return registry();
+}
+
+}  // namespace rb::app

@@ -1,0 +1,79 @@
+// The desktop back end's two ways to run: the window, and a screenshot of the
+// game after a script. Built with the SDL2 back end only (cmake/Sdl.cmake).
+#include <iostream>
+#include <string>
+
+#include "advisor/Solver.h"
+#include "app/Backends.h"
+#include "automation/Automation.h"
+#include "engine/Engine.h"
+#include "engine/sdl/DesktopWindow.h"
+#include "engine/sdl/Screenshot.h"
+#include "scenes/Scenes.h"
+#include "table/GameScene.h"
+#include "table/KeyboardPlay.h"
+
+namespace rb::app {
+namespace {
+
+std::optional<int> runScreenshot(Run& run, std::string&) {
+    const Options& opt = run.options;
+    run.engine.loadScene(0);
+    int status = 0;
+    if (opt.script) {
+        ScriptRunner runner(run.engine, std::cout);
+        status = runner.runStream(run.script, std::cerr);
+    }
+    if (status == 0) {
+        const std::string error =
+            sdl::writeScreenshot(run.engine, *opt.screenshot, opt.width > 0 ? opt.width : 720,
+                                 opt.height > 0 ? opt.height : 1280);
+        if (!error.empty()) {
+            std::cerr << "rollbank: " << error << "\n";
+            status = 1;
+        }
+    }
+    return status;
+}
+
+std::optional<int> runWindow(Run& run, std::string& error) {
+    const Options& opt = run.options;
+    sdl::WindowOptions wo;
+    wo.width = opt.width;
+    wo.height = opt.height;
+    wo.timing = opt.timing;
+    wo.quitAfterFirstFrame = opt.quitAfterFirstFrame;
+    wo.started = run.started;
+    TableKeyboardPlay keys;
+    wo.keys = &keys;
+    wo.preload = effectClips();
+    // The hint's best-average tables are solved in the background once the
+    // title is up; a verdict goal's when first picked.
+    wo.afterFirstFrame = [] { advisor::Solution::prepareFor(advisor::Goal::BestAverage); };
+    run.engine.loadScene(0);
+    auto window = sdl::DesktopWindow::open(run.engine, wo, error);
+    if (!window) {
+        return std::nullopt;
+    }
+    int status = 0;
+    if (opt.script) {
+        ScriptRunner runner(run.engine, std::cout);
+        status = runner.runStream(run.script, std::cerr);
+    }
+    if (status == 0 && !run.engine.quitRequested()) {
+        GameScene::setHintWaitsForTables(false);  // no frame waits for the solver
+        window->run(run.engine);
+    }
+    return status;
+}
+
+const bool kRegistered = [] {
+    registerBackend({"window", runWindow,
+                     std::string("\nKeys in the window:\n") + std::string(kKeyHelp) +
+                         "A mouse click or a touch is a tap.\n"});
+    registerBackend({"screenshot", runScreenshot, ""});
+    return true;
+}();
+
+}  // namespace
+}  // namespace rb::app
