@@ -36,7 +36,7 @@ std::string excerpt(std::string_view text) {
 }
 
 GameScene* findGameScene(Engine& engine) {
-    GameObject* obj = engine.findAny("GameController");
+    GameObject* obj = engine.findAny(kGameControllerObject);
     return obj != nullptr ? obj->getComponent<GameScene>() : nullptr;
 }
 

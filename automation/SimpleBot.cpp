@@ -44,7 +44,7 @@ SimpleBotResult playSimpleBotGame(Engine& engine, int bankAt) {
     if (GameObject* play = engine.findAny("PlayButton")) {
         tapObject(engine, *play);
     }
-    GameObject* controller = engine.findAny("GameController");
+    GameObject* controller = engine.findAny(kGameControllerObject);
     if (controller == nullptr) {
         return result;
     }

@@ -100,7 +100,7 @@ void makePointsLine(GameObject& table, int round) {
 
 void buildGameScene(Engine& engine) {
     GameObject& root = engine.createObject("GameRoot");
-    GameObject& controllerObj = root.createChild("GameController");
+    GameObject& controllerObj = root.createChild(std::string(kGameControllerObject));
     GameScene& game = controllerObj.addComponent<GameScene>();
 
     sprite(root, "Table", "Game_Play/Table", {0, 0}, kDesignWidth, kDesignHeight, 0);

@@ -33,11 +33,11 @@ void buildTitleScene(Engine& engine) {
                 "onPlay");
     addRulesScreen(root);
 
-    GameObject& soundMgr = engine.createObject("SoundMgr");
+    GameObject& soundMgr = engine.createObject(std::string(kSoundManagerObject));
     soundMgr.addComponent<AudioSource>();
     soundMgr.addComponent<SoundManager>().mSFX = effectClips();
     // The ad manager with our house-ad stand-ins for the two networks.
-    GameObject& adsObj = engine.createObject("AdHelper");
+    GameObject& adsObj = engine.createObject(std::string(kAdHelperObject));
     adsObj.addComponent<SimulatedPrimaryAdNetwork>();
     adsObj.addComponent<SimulatedSecondaryAdNetwork>();
     auto& ads = adsObj.addComponent<AdHelper>();

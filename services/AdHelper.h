@@ -86,6 +86,9 @@ class AdEvent {
     std::atomic<Token> mNextToken{1};
 };
 
+// The scene object that carries the ad helper.
+inline constexpr std::string_view kAdHelperObject = "AdHelper";
+
 class AdHelper : public Cloneable<AdHelper>,
                  public SecondaryInitListener,
                  public SecondaryLoadListener,

@@ -5,12 +5,26 @@
 // own object. Whether anything sounds is read from the stored sound switch at
 // each request.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/Audio.h"
 #include "engine/Component.h"
 
 namespace rb {
+
+// The scene object that carries the sound manager.
+inline constexpr std::string_view kSoundManagerObject = "SoundMgr";
+
+// The six interface effects, by their place in `mSFX`.
+enum class Effect : int {
+    DiceLand = 0,
+    Bank = 1,
+    CupShake = 2,
+    DieTap = 3,
+    ScoreDie = 4,
+    Farkle = 5,
+};
 
 class SoundManager : public Cloneable<SoundManager> {
   public:
@@ -26,6 +40,7 @@ class SoundManager : public Cloneable<SoundManager> {
 
     // An index outside the table throws std::out_of_range, sound on or off.
     void playSfx(int whichSound);
+    void playSfx(Effect effect) { playSfx(static_cast<int>(effect)); }
     void playSfx(const AudioClip& clip);
     // The effect indices that were heard since the last call, in order.
     std::vector<int> takePlayedEffects();

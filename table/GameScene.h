@@ -21,6 +21,7 @@
 #include "engine/Math.h"
 #include "engine/Widgets.h"
 #include "rules/FarkleGrid.h"
+#include "services/SoundManager.h"
 
 namespace rb {
 
@@ -80,6 +81,9 @@ class Score {};
 
 // Declared by the game and used by nothing on the table.
 class DiceComparator : public Cloneable<DiceComparator> {};
+
+// The scene object that carries the game table.
+inline constexpr std::string_view kGameControllerObject = "GameController";
 
 class GameScene : public NotCloneable<GameScene> {
   public:
@@ -242,7 +246,7 @@ class GameScene : public NotCloneable<GameScene> {
     void ShowPopUpDlg();
     void showGameEndDlg();
     void showInterstitialAd();
-    void playSfx(int sound);
+    void playSfx(Effect sound);
 
     // Hint.
     // Everything the hint shown depends on: the hint is worked out again only

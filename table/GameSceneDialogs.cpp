@@ -133,7 +133,7 @@ void GameScene::updateSoundState() {
     }
 }
 
-void GameScene::playSfx(int sound) {
+void GameScene::playSfx(Effect sound) {
     if (mSoundMgr != nullptr) {
         mSoundMgr->playSfx(sound);
     }

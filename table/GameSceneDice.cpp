@@ -121,7 +121,7 @@ void GameScene::onDiceTap(GameObject& go) {
         return;  // already on its way
     }
     enableDice(false);
-    playSfx(3);
+    playSfx(Effect::DieTap);
     GameObject& cell = *mFarkleGrid->cells().at(static_cast<size_t>(mFarkleGridIndex));
     mDiceInFlight.insert(go.id());
     engine().tweens().moveTo(go, cell.worldPosition(), kFlightSeconds, Ease::OutCubic,
@@ -139,7 +139,7 @@ void GameScene::onDiceMoveToGridComplete(GameObject& dice) {
     DiceGo& record = diceOf(dice);
     record.mFarkleGridIndex = mFarkleGridIndex;
     if (record.mValue == 1 || record.mValue == 5) {
-        playSfx(4);
+        playSfx(Effect::ScoreDie);
     }
     mFarkleGridIndex += 1;
     std::erase(mDiceOnBoard, &dice);
@@ -148,7 +148,7 @@ void GameScene::onDiceMoveToGridComplete(GameObject& dice) {
 
 void GameScene::onFarkleDiceTap(GameObject& go) {
     showNewRound(false);
-    playSfx(3);
+    playSfx(Effect::DieTap);
     if (auto* tap = go.getComponent<TapMessage>()) {
         tap->setMethod("onDiceTap");
     }

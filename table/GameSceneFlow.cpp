@@ -57,10 +57,10 @@ void GameScene::start() {
     mFarkle = std::make_unique<FarkleGrid>(*mFarkleGrid, gameObject());
     selectPointsRow(mRound);
     mScore = std::make_unique<Score>();
-    if (GameObject* sound = engine().find("SoundMgr")) {
+    if (GameObject* sound = engine().find(kSoundManagerObject)) {
         mSoundMgr = sound->getComponent<SoundManager>();
     }
-    if (GameObject* ads = engine().find("AdHelper")) {
+    if (GameObject* ads = engine().find(kAdHelperObject)) {
         mAdHelper = ads->getComponent<AdHelper>();
     }
     updateSoundState();
@@ -96,7 +96,7 @@ void GameScene::onCupTap() {
         shake->play();
     }
     mThrowInProgress = true;
-    playSfx(2);
+    playSfx(Effect::CupShake);
     setCupTappable(false);
 }
 
@@ -146,7 +146,7 @@ void GameScene::moveDice() {
     for (size_t i = 0; i < mDiceOnBoard.size(); ++i) {
         GameObject* die = mDiceOnBoard[i];
         GameObject* target = mDiceTargets.at(i);
-        playSfx(0);
+        playSfx(Effect::DiceLand);
         moveDice(*die, *target);
         DICE_TO_POS_MAP[die->id()] = target;
     }
@@ -163,7 +163,7 @@ void GameScene::moveDice() {
         engine().invoke(*this, "hideInfoText", 2.f);
         engine().invoke(*this, "onCollectPoints", 2.f);
     } else {
-        playSfx(5);
+        playSfx(Effect::Farkle);
         mFarkleCount += 1;
         updateStreak();
         setShown(mCollectBtn, false);
@@ -231,7 +231,7 @@ void GameScene::bank() {
     Log::info("Score: " + std::to_string(sum) + " FarkleCount: " + std::to_string(mFarkleCount));
     if (sum > 0) {
         mFarkleCount = 0;
-        playSfx(1);
+        playSfx(Effect::Bank);
         playPointsGridAnim(mRound);
     }
     if (mFarkleCount == core::kFarklesPerPenalty) {

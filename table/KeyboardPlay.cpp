@@ -27,7 +27,7 @@ KeyOutcome tapOn(const GameObject* obj) {
 }
 
 const GameScene* gameOf(const Engine& engine) {
-    const GameObject* obj = engine.findAny("GameController");
+    const GameObject* obj = engine.findAny(kGameControllerObject);
     const GameScene* game = obj != nullptr ? obj->getComponent<GameScene>() : nullptr;
     return game != nullptr && game->hasStarted() ? game : nullptr;
 }

@@ -145,7 +145,7 @@ void wake() {
 }
 
 rb::GameScene* gameScene() {
-    rb::GameObject* obj = app->engine->findAny("GameController");
+    rb::GameObject* obj = app->engine->findAny(rb::kGameControllerObject);
     rb::GameScene* game = obj != nullptr ? obj->getComponent<rb::GameScene>() : nullptr;
     return game != nullptr && game->hasStarted() ? game : nullptr;
 }
