@@ -6,7 +6,7 @@
 #   bench/run-figures.sh [--runs N] [--rest-seconds S] [--no-build] [ROW...]
 #
 # ROW picks rows by name (default: all): window, cpu, rest, frames,
-# screenshot, game, rows. A new row is a function `row_NAME` that prints its
+# screenshot, game, rows, web. A new row is a function `row_NAME` that prints its
 # lines with `report`, and its name in ALL_ROWS.
 #
 # The window rows run under a virtual display (Xvfb) unless DISPLAY is set
@@ -21,7 +21,7 @@ build="$root/build/release"
 runs=5
 rest_seconds=10
 do_build=1
-ALL_ROWS=(window cpu rest frames screenshot game rows)
+ALL_ROWS=(window cpu rest frames screenshot game rows web)
 rows=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -231,6 +231,15 @@ row_rows() {
     s=$(bench_figure "$game_build/bench/bench_row_points" BM_RowPointsSixDice per_row)
     report "six-dice row value (bench_row_points)" "$(awk -v s="$s" 'BEGIN {printf "%.0f", s * 1e9}')" \
         "-" ns "<= 120 ns"
+}
+
+# The browser build beside its floor page in headless Chromium
+# (bench/web/bench_web.mjs prints its lines in this table's format); the web
+# folder is built first unless --no-build, and scripts/web-test.sh has
+# installed what the browser needs.
+row_web() {
+    [ "$do_build" = 0 ] || bash "$root/scripts/web-build.sh" >/dev/null
+    node "$root/bench/web/bench_web.mjs" --runs "$runs" --rest "$rest_seconds" | tail -n +2
 }
 
 printf '%-44s %12s %12s %8s   %s\n' "figure (median of $runs)" game floor ratio target
