@@ -137,10 +137,13 @@ void frame() {
     scheduleNextFrame();
 }
 
-// Input arrived: the still frames before it are counted first, so it lands
-// in the frame it would have reached, and the next frame is asked for.
+// Input arrived: while the game sleeps, the still frames before it are
+// counted first, so it lands in the frame it would have reached; the next
+// frame is asked for. (While frames run, the next one takes the time as usual.)
 void wake() {
-    catchUp(emscripten_get_now());
+    if (app->engine->quietFrames() > 0) {
+        catchUp(emscripten_get_now());
+    }
     rbw_request_frame();
 }
 
