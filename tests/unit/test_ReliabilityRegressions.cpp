@@ -27,16 +27,11 @@ using reliability::writeBytes;
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
 
-// Found by fuzzing the store's open path: a file whose header asks for a schema format this
-// SQLite cannot read ("unsupported file format") was taken for a passing problem, so the game
-// ran on preferences in memory at every start and never kept a setting again.
-TEST(PreferenceFileFault, UnsupportedFileFormatIsKeptAsideAndAFreshStoreStarts) {
+// Opens a store on `bytes`, which the store must find damaged: they are kept aside unchanged,
+// one line says so, and the fresh store keeps a setting across a reopening.
+void expectKeptAsideAndAFreshStore(const std::string& bytes) {
     reliability::ScratchDir dir;
     const auto file = dir.path() / "prefs.sqlite3";
-    SqlitePreferenceStore::open(file)->setInt("isSoundEnabled", 1);
-    std::string bytes = readBytes(file);
-    ASSERT_GT(bytes.size(), 48u);
-    bytes.replace(44, 4, std::string("\0\0\0\x05", 4));  // schema format number 5
     writeBytes(file, bytes);
 
     LogCapture log;
@@ -57,6 +52,19 @@ TEST(PreferenceFileFault, UnsupportedFileFormatIsKeptAsideAndAFreshStoreStarts) 
     EXPECT_THAT(log.lines(), SizeIs(0));
 }
 
+// Found by fuzzing the store's open path: a file whose header asks for a schema format this
+// SQLite cannot read ("unsupported file format") was taken for a passing problem, so the game
+// ran on preferences in memory at every start and never kept a setting again.
+TEST(PreferenceFileFault, UnsupportedFileFormatIsKeptAsideAndAFreshStoreStarts) {
+    reliability::ScratchDir dir;
+    const auto file = dir.path() / "prefs.sqlite3";
+    SqlitePreferenceStore::open(file)->setInt("isSoundEnabled", 1);
+    std::string bytes = readBytes(file);
+    ASSERT_GT(bytes.size(), 48u);
+    bytes.replace(44, 4, std::string("\0\0\0\x05", 4));  // schema format number 5
+    expectKeptAsideAndAFreshStore(bytes);
+}
+
 // Found by fuzzing the store's open path: a store whose rows claim an absurd size made SQLite
 // report that it ran out of memory, which was taken for a passing problem, so the game played
 // on preferences in memory at every start and never kept a setting again.
@@ -64,20 +72,7 @@ TEST(PreferenceFileFault, AFileThatRunsSQLiteOutOfMemoryIsKeptAsideAndAFreshStor
     const std::string bytes = readBytes(reliability::sourceDir() / "tests" / "fuzz" / "corpus" /
                                         "prefs_open" / "regression-absurd-size-runs-out-of-memory");
     ASSERT_FALSE(bytes.empty());
-    reliability::ScratchDir dir;
-    const auto file = dir.path() / "prefs.sqlite3";
-    writeBytes(file, bytes);
-
-    LogCapture log;
-    auto store = SqlitePreferenceStore::open(file, std::chrono::milliseconds(100));
-    ASSERT_FALSE(inMemory(store));
-    ASSERT_THAT(log.lines(), SizeIs(1));
-    EXPECT_THAT(log.lines()[0], HasSubstr(file.string() + " is damaged"));
-    const auto aside = keptAside(file);
-    ASSERT_THAT(aside, SizeIs(1));
-    EXPECT_EQ(readBytes(aside[0]), bytes);
-    store->setInt("isSoundEnabled", 1);
-    EXPECT_EQ(store->getInt("isSoundEnabled"), 1);
+    expectKeptAsideAndAFreshStore(bytes);
 }
 
 // Found by fuzzing the script interface, whose inputs each run twice on fresh games in one

@@ -241,18 +241,12 @@ TEST_P(StartsOnABadFile, PlaysSaysWhatItDidAndKeepsTheFileAside) {
             EXPECT_EQ(readBytes(aside[0]), before) << "the kept file is not the file as it was";
             break;
         case Outcome::MemoryOnly:
-            ASSERT_THAT(said, SizeIs(1)) << first.err;
-            EXPECT_THAT(said[0], HasSubstr(file().string() + " " + bad.says));
-            EXPECT_THAT(said[0], HasSubstr("in memory"));
-            EXPECT_THAT(aside, SizeIs(0));
-            EXPECT_EQ(readBytes(file()), before) << "a file in use by another program changed";
-            break;
         case Outcome::ReadOnly:
             ASSERT_THAT(said, SizeIs(1)) << first.err;
             EXPECT_THAT(said[0], HasSubstr(file().string() + " " + bad.says));
             EXPECT_THAT(said[0], HasSubstr("in memory"));
             EXPECT_THAT(aside, SizeIs(0));
-            EXPECT_EQ(readBytes(file()), before) << "a good read-only file changed";
+            EXPECT_EQ(readBytes(file()), before) << "a file that was left alone changed";
             break;
     }
 
