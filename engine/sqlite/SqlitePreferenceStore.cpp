@@ -615,7 +615,7 @@ Attempt tryOpen(const fs::path& path, std::chrono::milliseconds busyTimeout) {
     }
 
     {
-        auto check = prepare(db.get(), "PRAGMA quick_check", rc);
+        auto check = prepare(db.get(), "PRAGMA integrity_check", rc);
         if (rc != SQLITE_OK) {
             return failure(rc);
         }

@@ -75,6 +75,17 @@ TEST(PreferenceFileFault, AFileThatRunsSQLiteOutOfMemoryIsKeptAsideAndAFreshStor
     expectKeptAsideAndAFreshStore(bytes);
 }
 
+// Found by fuzzing the store's open path: a store whose rows are out of key order (and one of
+// whose rows lacks its kind) passes SQLite's quick check, so it was taken as sound; a value
+// written to it then did not read back, and the setting was silently lost. The full integrity
+// check finds such a file, which is kept aside like any other damage.
+TEST(PreferenceFileFault, RowsOutOfKeyOrderAreKeptAsideInsteadOfLosingWrites) {
+    const std::string bytes = readBytes(reliability::sourceDir() / "tests" / "fuzz" / "corpus" /
+                                        "prefs_open" / "regression-rows-out-of-key-order");
+    ASSERT_FALSE(bytes.empty());
+    expectKeptAsideAndAFreshStore(bytes);
+}
+
 // Found by fuzzing the script interface, whose inputs each run twice on fresh games in one
 // process: the one-shot player remembered the last effect it accepted and when, across games,
 // so a new game (whose clock starts again at 0) dropped its first effect when it was the one the
