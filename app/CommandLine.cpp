@@ -76,6 +76,11 @@ std::variant<Options, std::string> parseCommandLine(const std::vector<std::strin
                 return "--prefs needs a path";
             }
             opt.prefs = v;
+        } else if (arg == "--journal") {
+            if (!value() || v.empty()) {
+                return "--journal needs a path";
+            }
+            opt.journal = v;
         } else if (arg == "--screenshot") {
             if (!value() || v.empty()) {
                 return "--screenshot needs a file";

@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::string> script;
     std::optional<uint64_t> seed;
     std::optional<std::string> prefs;
+    std::optional<std::string> journal;
     std::optional<std::string> screenshot;
     int width = 0, height = 0;  // 0: the default size
     bool timing = false;

@@ -16,10 +16,13 @@
 #include "advisor/AdviseCommand.h"
 #include "app/Backends.h"
 #include "app/CommandLine.h"
+#include "app/JournalCommand.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sqlite/SqlitePreferenceStore.h"
+#include "journal/Journal.h"
+#include "journal/sqlite/SqliteJournalStore.h"
 #include "scenes/Scenes.h"
 #include "services/AdNetworks.h"
 #include "services/PreferenceManager.h"
@@ -46,6 +49,8 @@ Options:
                        the system at every launch, logged at start)
   --prefs PATH         preference store file (default:
                        $XDG_DATA_HOME/rollbank/prefs.sqlite3)
+  --journal PATH       journal of games (default: journal.sqlite3 beside the
+                       preference store)
   --screenshot FILE    run the script (if any) headless, then write the last
                        frame as a PNG picture; needs no display
   --size WxH           size in pixels of the window (default: to fit the
@@ -63,6 +68,7 @@ Options:
 Automation commands (one per line, # starts a comment):
   throw F1 ... Fn      queue faces for the next thrown dice
   tap cup|collect|sound|popup|quit-yes|quit-no|play-again|play|hint|hint-goal|ad-close
+  tap continue|stats   continue the unfinished game / the statistics (title)
   tap board K          tap the K-th die on the board (0-based)
   tap row R K          tap the K-th die of row R (1..6)
   back                 press the back key
@@ -70,6 +76,7 @@ Automation commands (one per line, # starts a comment):
   state                print the state as one line of JSON
 
   rollbank advise ...  the strategy advisor (rollbank advise --help)
+  rollbank journal ... the journal of games (rollbank journal --help)
 )";
 
 int usageError(const std::string& message) {
@@ -97,6 +104,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "advise") {
         const int status = runAdviseCommand(argc - 1, argv + 1);
         return status == 0 ? stdoutWritten() : status;
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "journal") {
+        return rb::journal::runJournalCommand(argc - 1, argv + 1, ROLLBANK_VERSION);
     }
     auto parsed = rb::app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<std::string>(&parsed)) {
@@ -150,6 +160,11 @@ int main(int argc, char** argv) {
     rb::RecordingAudio silence;
     engine.setAudio(&silence);
     rb::registerScenes(engine);
+    const auto journalStore = rb::journal::openSqliteJournal(
+        opt.journal ? std::filesystem::path(*opt.journal)
+        : opt.prefs ? std::filesystem::path(*opt.prefs).parent_path() / "journal.sqlite3"
+                    : rb::journal::defaultJournalPath());
+    rb::journal::Journal journal(engine, *journalStore, ROLLBANK_VERSION);
 
     // The back end by name: a screenshot, headless, or else the window; the
     // game plays headless where the build or the display has no window.

@@ -13,7 +13,9 @@
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
 #include "rules/DiceGo.h"
+#include "scenes/Scenes.h"
 #include "services/AdHelper.h"
+#include "services/SavedGames.h"
 #include "services/SoundManager.h"
 #include "table/GameScene.h"
 
@@ -53,6 +55,7 @@ const char* objectForTap(std::string_view name) {
         {"hint", "HintButton"},
         {"hint-goal", "HintGoalButton"},
         {"ad-close", "AdCloseButton"},
+        {"continue", "ContinueButton"},
     };
     for (const auto& [tap, object] : kTargets) {
         if (name == tap) {
@@ -295,6 +298,11 @@ std::string stateJson(Engine& engine) {
     }
     // Whether the house ad card (an interstitial) covers the screen.
     j.key("adCard").value(shown(engine.findAny("HouseAdCard")));
+    // Keys of the other screens, present only on them.
+    if (engine.activeSceneName() == kTitleSceneName) {
+        const SavedGames* saved = SavedGames::current();
+        j.key("canContinue").value(saved != nullptr && saved->canContinue());
+    }
     j.endObject();
     return j.str();
 }

@@ -54,7 +54,13 @@ void Engine::applySceneLoad() {
         destroy(*child);
     }
     flushDestroyed();
+    if (mObserver != nullptr) {
+        mObserver->sceneBuilding(mScenes[index].first);
+    }
     buildScene(index);
+    if (mObserver != nullptr) {
+        mObserver->sceneBuilt(mActiveScene);
+    }
 }
 
 void Engine::buildScene(size_t index) {
@@ -426,6 +432,9 @@ void Engine::tick() {
     ++mFrame;
     const float dt = mTimeStep;
     const auto taps = mInput.beginFrame();
+    if (mObserver != nullptr && (!taps.empty() || !mInput.keysDown().empty())) {
+        mObserver->frameInput(mFrame, taps, mInput.keysDown());
+    }
     flushAwake();
     runStarts();
     for (Vec2 tap : taps) {

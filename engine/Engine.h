@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -26,6 +27,22 @@ class PreferenceStore;
 // Size of the portrait design space every scene is laid out in.
 constexpr float kDesignWidth = 720;
 constexpr float kDesignHeight = 1280;
+
+// Told of each frame's input as the frame takes it and of each scene as it is
+// built, before anything in it runs: enough to record a session and play it
+// back. The journal of games is one.
+class EngineObserver {
+  public:
+    virtual ~EngineObserver() = default;
+    // The taps and keys of frame `frame`, before any of them is handled.
+    virtual void frameInput(uint64_t frame, const std::vector<Vec2>& taps,
+                            const std::set<Key>& keys) = 0;
+    // Scene `name` is about to be built (the previous one is gone).
+    virtual void sceneBuilding(const std::string& name) = 0;
+    // Scene `name` is built and started; outside any frame, so the observer
+    // may run frames of its own.
+    virtual void sceneBuilt(const std::string& name) = 0;
+};
 
 class Engine {
   public:
@@ -105,6 +122,8 @@ class Engine {
     ScreenInfo& screen() { return mScreen; }
     AudioDevice* audio() const { return mAudio; }
     void setAudio(AudioDevice* audio) { mAudio = audio; }
+    // One observer at most; nullptr removes it. Not owned.
+    void setObserver(EngineObserver* observer) { mObserver = observer; }
 
     // State a service keeps per engine (an effect player's memory, faces
     // queued for the next dice): made on first use, destroyed with the engine,
@@ -170,6 +189,7 @@ class Engine {
     AudioDevice* mAudio = nullptr;
     // Declared before the roots, so it outlives every component.
     std::unordered_map<std::type_index, std::shared_ptr<void>> mLocals;
+    EngineObserver* mObserver = nullptr;
 
     ObjectId mNextObjectId = 1;
     uint64_t mNextComponentId = 1;

@@ -37,6 +37,8 @@ class Input {
     bool hasQueued() const { return !mQueuedTaps.empty() || !mQueuedKeys.empty(); }
     // True during the frame in which the key went down.
     bool keyDown(Key key) const { return mDown.count(key) > 0; }
+    // Every key that went down during this frame.
+    const std::set<Key>& keysDown() const { return mDown; }
 
     // Engine side: start and end of a frame.
     std::vector<Vec2> beginFrame() {

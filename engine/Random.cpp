@@ -12,7 +12,7 @@ int Random::range(int lo, int hi) {
     const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     uint64_t v;
     do {
-        v = mEngine();
+        v = draw();
     } while (v >= limit);
     return static_cast<int>(lo + static_cast<int64_t>(v % span));
 }

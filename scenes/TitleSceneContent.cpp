@@ -31,6 +31,10 @@ void buildTitleScene(Engine& engine) {
     }
     kit::button(root, "PlayButton", "Ui/Button", "PLAY", {0, -160}, 320, 110, 20, controllerObj,
                 "onPlay");
+    // Shown by the controller while an unfinished game is kept.
+    kit::button(root, "ContinueButton", "Ui/Button", "CONTINUE", {0, -52}, 320, 84, 20,
+                controllerObj, "onContinue")
+        .setActive(false);
     addRulesScreen(root);
 
     GameObject& soundMgr = engine.createObject(std::string(kSoundManagerObject));

@@ -1,15 +1,45 @@
 #include "services/TitleScene.h"
 
 #include "engine/Engine.h"
+#include "services/SavedGames.h"
 
 namespace rb {
 
+namespace {
+SavedGames* gSavedGames = nullptr;
+}  // namespace
+
+SavedGames* SavedGames::current() {
+    return gSavedGames;
+}
+
+void SavedGames::setCurrent(SavedGames* provider) {
+    gSavedGames = provider;
+}
+
 const HandlerTable& TitleScene::handlers() const {
-    static const HandlerTable table("TitleScene", {handler("onPlay", &TitleScene::onPlay)});
+    static const HandlerTable table("TitleScene", {handler("onPlay", &TitleScene::onPlay),
+                                                   handler("onContinue", &TitleScene::onContinue)});
     return table;
 }
 
+void TitleScene::start() {
+    const SavedGames* saved = SavedGames::current();
+    if (GameObject* button = engine().findAny("ContinueButton")) {
+        button->setActive(saved != nullptr && saved->canContinue());
+    }
+}
+
 void TitleScene::onPlay() {
+    loadScene();
+}
+
+void TitleScene::onContinue() {
+    SavedGames* saved = SavedGames::current();
+    if (saved == nullptr || !saved->canContinue()) {
+        return;
+    }
+    saved->continueNextGame();
     loadScene();
 }
 

@@ -22,6 +22,7 @@
 #include "engine/Widgets.h"
 #include "rules/FarkleGrid.h"
 #include "services/SoundManager.h"
+#include "table/TableEvents.h"
 
 namespace rb {
 
@@ -53,6 +54,8 @@ class QueuedFaces {
     static size_t size(Engine& engine);
     static std::optional<int> next(Engine& engine);
     static void clear(Engine& engine);
+    // Empties the queue, returning what it held in order.
+    static std::vector<int> takeAll(Engine& engine);
 };
 class AdHelper;
 
@@ -187,6 +190,8 @@ class GameScene : public NotCloneable<GameScene> {
     bool diceInFlight() const { return !mDiceInFlight.empty(); }
     // True from a farkle or six-dice bonus until its scheduled bank.
     bool bankPending() const { return mBankPending; }
+    // True from a tap on the cup until the thrown dice are on their way.
+    bool throwInProgress() const { return mThrowInProgress; }
 
     static constexpr const char* kSoundOnSprite = "Ui/Sound";
     static constexpr const char* kSoundOffSprite = "Ui/Sound_Off";
@@ -267,6 +272,14 @@ class GameScene : public NotCloneable<GameScene> {
     void setCupTappable(bool tappable);
     void updateStreak();
     void onPromptTimeout();
+
+    // Tells the table's listener, if there is one.
+    template <class F>
+    static void tell(const F& f) {
+        if (TableListener* listener = tableListener()) {
+            f(*listener);
+        }
+    }
 
     // Small scene helpers.
     static void setShown(GameObject* obj, bool shown);

@@ -48,6 +48,7 @@ void GameScene::onBackPressed() {
 void GameScene::showQuitDlg() {
     setShown(mQuitDlg, true);
     mIsShowingQuitDlg = true;
+    tell([](TableListener& l) { l.quitAsked(); });
 }
 
 void GameScene::onQuitNO() {
@@ -56,6 +57,7 @@ void GameScene::onQuitNO() {
 }
 
 void GameScene::onQuitYES() {
+    tell([](TableListener& l) { l.quitConfirmed(); });
     setShown(mProgressScreen, true);
     onQuitNO();
     engine().invoke(*this, "showInterstitialAdOnQuit", 0.8f);

@@ -43,6 +43,13 @@ void QueuedFaces::clear(Engine& engine) {
     engine.local<FaceQueue>().faces.clear();
 }
 
+std::vector<int> QueuedFaces::takeAll(Engine& engine) {
+    std::deque<int>& queued = engine.local<FaceQueue>().faces;
+    std::vector<int> faces(queued.begin(), queued.end());
+    queued.clear();
+    return faces;
+}
+
 void GameScene::createDice(int count, bool thrown) {
     for (int i = 0; i < count; ++i) {
         GameObject& die = engine().instantiate(*mDiceTemplate, *mDiceRoot);
@@ -57,6 +64,7 @@ void GameScene::createDice(int count, bool thrown) {
         if (thrown) {
             if (auto queued = QueuedFaces::next(engine())) {
                 record.mValue = *queued;
+                tell([&](TableListener& l) { l.queuedFaceTaken(*queued); });
             }
         }
         setDiceScores(die);
@@ -144,6 +152,7 @@ void GameScene::onDiceMoveToGridComplete(GameObject& dice) {
     mFarkleGridIndex += 1;
     std::erase(mDiceOnBoard, &dice);
     mFarkle->addDice(dice, mFarkleRowIndex);
+    tell([&](TableListener& l) { l.setAside(mRound + 1, record.mValue); });
 }
 
 void GameScene::onFarkleDiceTap(GameObject& go) {
@@ -152,6 +161,7 @@ void GameScene::onFarkleDiceTap(GameObject& go) {
     if (auto* tap = go.getComponent<TapMessage>()) {
         tap->setMethod("onDiceTap");
     }
+    tell([&](TableListener& l) { l.givenBack(mRound + 1, diceOf(go).mValue); });
     const DiceList single{&go};
     hideRowDiceValues(&single);
     if (auto it = DICE_TO_POS_MAP.find(go.id()); it != DICE_TO_POS_MAP.end()) {

@@ -2,10 +2,12 @@
 // the six-dice bonus and banks.
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "core/Rules.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "rules/DiceGo.h"
 #include "rules/ThrowJudgement.h"
 #include "services/AdHelper.h"
 #include "services/SoundManager.h"
@@ -117,6 +119,7 @@ void GameScene::onContinueSubRound() {
     mFarkle->reset();
     hideAllRowSums();
     createDice(6);
+    tell([&](TableListener& l) { l.continued(mRound + 1); });
 }
 
 void GameScene::showNewRound(bool val) {
@@ -139,6 +142,13 @@ void GameScene::onCupShakeComplete() {
     mSubRound += 1;
     createDice(n > 0 ? n : 6, true);
     hideRowDiceValues(mFarkleRowIndex - 1);
+    tell([&](TableListener& l) {
+        std::vector<int> faces;
+        for (const GameObject* die : mDiceOnBoard) {
+            faces.push_back(diceOf(*die).mValue);
+        }
+        l.thrown(mRound + 1, faces);
+    });
 }
 
 void GameScene::moveDice() {
@@ -160,12 +170,14 @@ void GameScene::moveDice() {
         updateStreak();
         updateScore();
         mInfoMsg->text = "No scoring dice!!";
+        tell([&](TableListener& l) { l.bonus(mRound + 1); });
         engine().invoke(*this, "hideInfoText", 2.f);
         engine().invoke(*this, "onCollectPoints", 2.f);
     } else {
         playSfx(Effect::Farkle);
         mFarkleCount += 1;
         updateStreak();
+        tell([&](TableListener& l) { l.farkled(mRound + 1, mFarkleCount); });
         setShown(mCollectBtn, false);
         engine().invoke(*this, "enableFarkle", 0.8f);
         mRowScores.clear();
@@ -241,10 +253,12 @@ void GameScene::bank() {
     updateStreak();
     mGameScore += sum;
     mGameScoreLabel->text = std::to_string(mGameScore);
+    tell([&](TableListener& l) { l.banked(mRound + 1, sum, mGameScore); });
     mRound += 1;
     if (mRound >= core::kRounds) {
         setShown(mCollectBtn, false);
         showGameEndDlg();
+        tell([&](TableListener& l) { l.ended(mGameScore, mGameEndDlgTitle->text); });
         return;
     }
     mRowScores.clear();

@@ -1,4 +1,5 @@
 #include "engine/sqlite/SqlitePreferenceStore.h"
+#include "engine/sqlite/SqliteFiles.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -148,20 +149,15 @@ Attempt sqliteFailure(sqlite3* db, int rc) {
     }
 }
 
-// Resets a statement and drops its bound parameters when the scope ends.
-class StatementUse {
-  public:
-    explicit StatementUse(sqlite3_stmt* statement) : mStatement(statement) {}
-    ~StatementUse() {
-        sqlite3_reset(mStatement);
-        sqlite3_clear_bindings(mStatement);
-    }
-    StatementUse(const StatementUse&) = delete;
-    StatementUse& operator=(const StatementUse&) = delete;
+}  // namespace
 
-  private:
-    sqlite3_stmt* mStatement;
-};
+// Helpers every SQLite file of the game shares (declared in SqliteFiles.h).
+namespace sqlitefiles {
+
+StatementUse::~StatementUse() {
+    sqlite3_reset(mStatement);
+    sqlite3_clear_bindings(mStatement);
+}
 
 // Binds text by length, so embedded NULs are kept; an empty view binds an empty text, never
 // NULL.
@@ -256,35 +252,6 @@ bool createFileIfMissing(const fs::path& path, std::string& error) {
     return true;
 }
 
-// Closes a file descriptor when the scope ends.
-class FileDescriptor {
-  public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : mFd(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(FileDescriptor&& other) noexcept : mFd(std::exchange(other.mFd, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
-            reset();
-            mFd = std::exchange(other.mFd, -1);
-        }
-        return *this;
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return mFd; }
-    void reset() {
-        if (mFd >= 0) {
-            ::close(mFd);
-            mFd = -1;
-        }
-    }
-
-  private:
-    int mFd = -1;
-};
-
 // What a file's type is called in a log line.
 std::string kindOfFile(mode_t mode) {
     switch (mode & S_IFMT) {
@@ -305,13 +272,8 @@ std::string kindOfFile(mode_t mode) {
     }
 }
 
-// A file the store may call its own: a regular file, reached without a symbolic link in its
-// last step, open for reading.
-struct PlainFile {
-    FileDescriptor fd;
-    struct stat info {};
-    int error = 0;           // errno of the look or the open when there is no file to use
-    std::string notRegular;  // what is there instead of a regular file, e.g. "a directory"
+int error = 0;           // errno of the look or the open when there is no file to use
+std::string notRegular;  // what is there instead of a regular file, e.g. "a directory"
 };
 
 // Opens `path` only when it names a regular file. The type is looked at before opening, so no
@@ -395,12 +357,6 @@ std::optional<std::string> whyFileSystemRefusesWrites(const fs::path& path) {
     return std::nullopt;
 }
 
-// The identity of the file the store opened: only that file is ever moved aside.
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
 // Renames without ever replacing an existing file; gives 0 or an errno value.
 int renameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
@@ -425,11 +381,6 @@ std::string utcStamp() {
     std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
     return text;
 }
-
-struct MoveAside {
-    std::optional<fs::path> movedTo;  // where the file went, if it moved
-    std::string error;                // what failed, if anything
-};
 
 // Moves the file, and the journal files SQLite may keep beside it, to
 // "<path>.damaged-<UTC time>[-<n>]", provided the path still names the regular file `opened`. A
@@ -468,6 +419,11 @@ MoveAside moveAside(const fs::path& path, const FileId& opened) {
     }
     return {std::nullopt, "every new name for it is taken"};
 }
+
+}  // namespace sqlitefiles
+
+namespace {
+using namespace sqlitefiles;
 
 using Value = std::variant<int32_t, float, std::string>;
 

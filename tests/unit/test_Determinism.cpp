@@ -24,6 +24,7 @@
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "journal/Journal.h"
 #include "reliability/ReliabilityKit.h"
 #include "rules/DiceGo.h"
 #include "scenes/Scenes.h"
@@ -39,7 +40,8 @@ using reliability::readBytes;
 using reliability::runGame;
 using reliability::writeBytes;
 
-// A fresh game in this process, as the binary sets one up, on preferences in memory.
+// A fresh game in this process, as the binary sets one up, on preferences and a journal in
+// memory.
 class Session {
   public:
     explicit Session(uint64_t seed, bool skipQuietFrames = true)
@@ -63,6 +65,8 @@ class Session {
     LogCapture mQuiet;  // the game's log lines are not part of what is compared
     std::ostringstream mOut;
     Engine mEngine;
+    journal::MemoryJournalStore mJournalStore;
+    journal::Journal mJournal{mEngine, mJournalStore, "test"};
     RecordingAudio mSilence;
     ScriptRunner mRunner;
 };

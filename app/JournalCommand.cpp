@@ -1,0 +1,321 @@
+#include "app/JournalCommand.h"
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "automation/Automation.h"
+#include "automation/Json.h"
+#include "engine/Engine.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "journal/Replay.h"
+#include "journal/sqlite/SqliteJournalStore.h"
+#include "scenes/Scenes.h"
+#include "services/PreferenceManager.h"
+
+#ifdef ROLLBANK_HAVE_SDL
+#include "engine/sdl/Screenshot.h"
+#endif
+
+namespace rb::journal {
+namespace {
+
+constexpr const char* kUsage = R"(Usage: rollbank journal COMMAND [options]
+
+The journal keeps every game played: its start, each input and what happened.
+
+Commands:
+  list                 one line per game: number, start (UTC), status, score
+  show N               game N: its start and, round by round, what happened
+  export [--format json|csv]
+                       every game (json: with inputs and facts; csv: one line
+                       per fact)
+  replay N             play game N back headless and print its last state
+                       (--screenshot FILE draws it, --size WxH)
+
+Options:
+  --journal PATH       the journal file (default: journal.sqlite3 beside the
+                       preference store, $XDG_DATA_HOME/rollbank/)
+  --help               show this text
+)";
+
+int usage(const std::string& message) {
+    std::cerr << "rollbank journal: " << message << "\nTry 'rollbank journal --help'.\n";
+    return 2;
+}
+
+std::optional<int64_t> parseId(std::string_view s) {
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v <= 0) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+void number(JsonWriter& j, uint64_t v) {
+    if (v <= static_cast<uint64_t>(INT64_MAX)) {
+        j.value(static_cast<long long>(v));
+    } else {
+        j.value(std::to_string(v));
+    }
+}
+
+std::string scoreText(const GameRecord& g) {
+    return g.score ? std::to_string(*g.score) : "-";
+}
+
+void list(const JournalStore& store) {
+    for (const GameRecord& g : store.games(false)) {
+        std::cout << g.id << '\t' << g.startedAt << '\t' << statusName(g.status) << '\t'
+                  << scoreText(g) << '\t' << g.verdict << '\n';
+    }
+}
+
+void show(const GameRecord& g) {
+    std::cout << "Game " << g.id << ", started " << g.startedAt << ", build " << g.version
+              << "\nRandom source: seed " << g.seed << " after " << g.draws << " draws\n"
+              << "Status: " << statusName(g.status);
+    if (g.score) {
+        std::cout << ", final score " << *g.score << " (" << g.verdict << ")";
+    }
+    std::cout << "\nInputs: " << g.inputs.size() << "\n";
+    int round = 0;
+    for (const Fact& f : g.facts) {
+        if (f.round != round && f.kind != Fact::Kind::End) {
+            round = f.round;
+            std::cout << "Round " << round << ":\n";
+        }
+        switch (f.kind) {
+            case Fact::Kind::Throw:
+                std::cout << "  threw " << facesText(f.faces) << "\n";
+                break;
+            case Fact::Kind::SetAside:
+                std::cout << "  set aside " << facesText(f.faces) << "\n";
+                break;
+            case Fact::Kind::GiveBack:
+                std::cout << "  gave back " << facesText(f.faces) << "\n";
+                break;
+            case Fact::Kind::Farkle:
+                std::cout << "  farkle (" << f.total << " in a row)\n";
+                break;
+            case Fact::Kind::Bonus:
+                std::cout << "  no scoring die in six: bonus 500\n";
+                break;
+            case Fact::Kind::Continue:
+                std::cout << "  every die counted: six fresh dice\n";
+                break;
+            case Fact::Kind::Bank:
+                std::cout << "  banked " << f.points << ", score " << f.total << "\n";
+                break;
+            case Fact::Kind::End:
+                std::cout << "Final score " << f.total << "\n";
+                break;
+        }
+    }
+}
+
+void exportJson(const JournalStore& store) {
+    JsonWriter j;
+    j.beginArray();
+    for (const GameRecord& header : store.games(false)) {
+        const auto found = store.game(header.id);
+        if (!found) {
+            continue;
+        }
+        const GameRecord& g = *found;
+        j.beginObject();
+        j.key("id").value(static_cast<long long>(g.id));
+        j.key("started").value(g.startedAt);
+        j.key("version").value(g.version);
+        j.key("seed");
+        number(j, g.seed);
+        j.key("draws");
+        number(j, g.draws);
+        j.key("sound").value(g.sound);
+        j.key("status").value(statusName(g.status));
+        j.key("score");
+        g.score ? j.value(*g.score) : j.null();
+        j.key("verdict").value(g.verdict);
+        j.key("inputs").beginArray();
+        for (const Input& in : g.inputs) {
+            j.beginObject();
+            j.key("frame");
+            number(j, in.frame);
+            j.key("kind").value(inputName(in.kind));
+            if (in.kind == Input::Kind::Tap) {
+                j.key("x").value(static_cast<double>(in.x));
+                j.key("y").value(static_cast<double>(in.y));
+            } else {
+                j.key("value").value(in.value);
+            }
+            j.endObject();
+        }
+        j.endArray();
+        j.key("facts").beginArray();
+        for (const Fact& f : g.facts) {
+            j.beginObject();
+            j.key("round").value(f.round);
+            j.key("kind").value(factName(f.kind));
+            j.key("faces").beginArray();
+            for (int face : f.faces) {
+                j.value(face);
+            }
+            j.endArray();
+            j.key("points").value(f.points);
+            j.key("total").value(f.total);
+            j.endObject();
+        }
+        j.endArray();
+        j.endObject();
+    }
+    j.endArray();
+    std::cout << j.str() << "\n";
+}
+
+void exportCsv(const JournalStore& store) {
+    std::cout << "game,started,status,score,round,kind,faces,points,total\n";
+    for (const GameRecord& g : store.games(true)) {
+        for (const Fact& f : g.facts) {
+            std::cout << g.id << ',' << g.startedAt << ',' << statusName(g.status) << ','
+                      << (g.score ? std::to_string(*g.score) : "") << ',' << f.round << ','
+                      << factName(f.kind) << ',' << facesText(f.faces) << ',' << f.points << ','
+                      << f.total << '\n';
+        }
+    }
+}
+
+int replay(const GameRecord& g, const std::optional<std::string>& screenshot, int width,
+           int height) {
+    // The replay must not touch the player's preferences.
+    PreferenceManager::bind(nullptr);
+    Engine engine(g.seed);
+    RecordingAudio silence;
+    engine.setAudio(&silence);
+    registerScenes(engine);
+    engine.loadScene(0);
+    replayGame(engine, g);
+    std::cout << stateJson(engine) << std::endl;
+#ifdef ROLLBANK_HAVE_SDL
+    if (screenshot) {
+        const std::string error = sdl::writeScreenshot(engine, *screenshot, width, height);
+        if (!error.empty()) {
+            std::cerr << "rollbank: " << error << "\n";
+            return 1;
+        }
+    }
+#else
+    (void)width;
+    (void)height;
+    if (screenshot) {
+        std::cerr << "rollbank: this build has no drawing back end; --screenshot is not "
+                     "available\n";
+        return 1;
+    }
+#endif
+    return 0;
+}
+
+}  // namespace
+
+int runJournalCommand(int argc, char** argv, const char* /*version*/) {
+    std::optional<std::string> path, format, screenshot;
+    std::vector<std::string_view> words;
+    int width = 720, height = 1280;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--journal") {
+            if (!hasValue || *argv[i + 1] == '\0') {
+                return usage("--journal needs a path");
+            }
+            path = argv[++i];
+        } else if (arg == "--format") {
+            if (!hasValue) {
+                return usage("--format needs json or csv");
+            }
+            format = argv[++i];
+            if (*format != "json" && *format != "csv") {
+                return usage("--format needs json or csv");
+            }
+        } else if (arg == "--screenshot") {
+            if (!hasValue || *argv[i + 1] == '\0') {
+                return usage("--screenshot needs a file");
+            }
+            screenshot = argv[++i];
+        } else if (arg == "--size") {
+            const std::string_view v = hasValue ? argv[++i] : "";
+            const size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string_view::npos ||
+                std::from_chars(v.data(), v.data() + x, w).ptr != v.data() + x ||
+                std::from_chars(v.data() + x + 1, v.data() + v.size(), h).ptr !=
+                    v.data() + v.size() ||
+                w < 16 || h < 16 || w > 8192 || h > 8192) {
+                return usage("--size needs WIDTHxHEIGHT in pixels, e.g. 720x1280");
+            }
+            width = w;
+            height = h;
+        } else if (arg.starts_with("--")) {
+            return usage("unknown option '" + std::string(arg) + "'");
+        } else {
+            words.push_back(arg);
+        }
+    }
+    if (words.empty()) {
+        return usage("which command? list, show, export or replay");
+    }
+    const std::string_view command = words[0];
+    const bool needsGame = command == "show" || command == "replay";
+    if (command != "list" && command != "export" && !needsGame) {
+        return usage("unknown command '" + std::string(command) + "'");
+    }
+    if (words.size() != (needsGame ? 2u : 1u)) {
+        return usage(needsGame ? std::string(command) + " needs one game number"
+                               : std::string(command) + " takes no game number");
+    }
+    if (format && command != "export") {
+        return usage("--format is for export");
+    }
+    if ((screenshot || width != 720 || height != 1280) && command != "replay") {
+        return usage("--screenshot and --size are for replay");
+    }
+    std::optional<int64_t> id;
+    if (needsGame && !(id = parseId(words[1]))) {
+        return usage("a game number is a whole number from 1, not '" + std::string(words[1]) + "'");
+    }
+
+    std::string error;
+    const auto store = openExistingSqliteJournal(
+        path ? std::filesystem::path(*path) : defaultJournalPath(), error);
+    if (!store) {
+        std::cerr << "rollbank journal: " << error << "\n";
+        return 1;
+    }
+    if (command == "list") {
+        list(*store);
+        return 0;
+    }
+    if (command == "export") {
+        format.value_or("json") == "csv" ? exportCsv(*store) : exportJson(*store);
+        return 0;
+    }
+    const auto game = store->game(*id);
+    if (!game) {
+        std::cerr << "rollbank journal: no game " << *id << " in the journal\n";
+        return 1;
+    }
+    if (command == "show") {
+        show(*game);
+        return 0;
+    }
+    return replay(*game, screenshot, width, height);
+}
+
+}  // namespace rb::journal

@@ -1,0 +1,100 @@
+#include "journal/GameRecord.h"
+
+#include <array>
+#include <utility>
+
+namespace rb::journal {
+namespace {
+
+template <class E, size_t N>
+const char* nameOf(const std::array<std::pair<E, const char*>, N>& names, E value) {
+    for (const auto& [v, name] : names) {
+        if (v == value) {
+            return name;
+        }
+    }
+    return "";
+}
+
+template <class E, size_t N>
+std::optional<E> valueOf(const std::array<std::pair<E, const char*>, N>& names,
+                         const std::string& text) {
+    for (const auto& [v, name] : names) {
+        if (text == name) {
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr std::array<std::pair<Status, const char*>, 3> kStatus{{
+    {Status::Playing, "playing"},
+    {Status::Finished, "finished"},
+    {Status::Abandoned, "abandoned"},
+}};
+
+constexpr std::array<std::pair<Fact::Kind, const char*>, 8> kFacts{{
+    {Fact::Kind::Throw, "throw"},
+    {Fact::Kind::SetAside, "setAside"},
+    {Fact::Kind::GiveBack, "giveBack"},
+    {Fact::Kind::Farkle, "farkle"},
+    {Fact::Kind::Bonus, "bonus"},
+    {Fact::Kind::Continue, "continue"},
+    {Fact::Kind::Bank, "bank"},
+    {Fact::Kind::End, "end"},
+}};
+
+constexpr std::array<std::pair<Input::Kind, const char*>, 3> kInputs{{
+    {Input::Kind::Tap, "tap"},
+    {Input::Kind::Key, "key"},
+    {Input::Kind::Face, "face"},
+}};
+
+}  // namespace
+
+const char* statusName(Status status) {
+    return nameOf(kStatus, status);
+}
+std::optional<Status> statusFromName(const std::string& name) {
+    return valueOf(kStatus, name);
+}
+const char* factName(Fact::Kind kind) {
+    return nameOf(kFacts, kind);
+}
+std::optional<Fact::Kind> factFromName(const std::string& name) {
+    return valueOf(kFacts, name);
+}
+const char* inputName(Input::Kind kind) {
+    return nameOf(kInputs, kind);
+}
+std::optional<Input::Kind> inputFromName(const std::string& name) {
+    return valueOf(kInputs, name);
+}
+
+std::string facesText(const std::vector<int>& faces) {
+    std::string out;
+    for (int f : faces) {
+        if (!out.empty()) {
+            out += ' ';
+        }
+        out += std::to_string(f);
+    }
+    return out;
+}
+
+std::optional<std::vector<int>> facesFromText(const std::string& text) {
+    std::vector<int> faces;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' && i > 0 && i + 1 < text.size() && text[i - 1] != ' ') {
+            continue;
+        }
+        if (c < '1' || c > '6' || (i > 0 && text[i - 1] != ' ')) {
+            return std::nullopt;
+        }
+        faces.push_back(c - '0');
+    }
+    return faces;
+}
+
+}  // namespace rb::journal

@@ -1,0 +1,66 @@
+#pragma once
+// One game as the journal keeps it: how it began (the random source's seed
+// and draws, the build, the sound switch), every input that reached it with
+// its frame counted from the game's start, and the facts derived from play
+// for queries and statistics. The inputs are the game: played back from the
+// same start they give every state again.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rb::journal {
+
+struct Input {
+    enum class Kind { Tap, Key, Face };
+    uint64_t frame = 0;  // frames after the one in which the game's scene was built
+    Kind kind = Kind::Tap;
+    float x = 0, y = 0;  // a tap's design point
+    int value = 0;       // a key (the engine's key number) or a queued face
+    bool operator==(const Input&) const = default;
+};
+
+// A fact of play. `faces` lists dice (a throw's faces, a set-aside or
+// given-back die); `points` is what a bank added; `total` the game score
+// after a bank or at the end, the farkles in a row after a farkle.
+struct Fact {
+    enum class Kind { Throw, SetAside, GiveBack, Farkle, Bonus, Continue, Bank, End };
+    int round = 0;  // 1..10
+    Kind kind = Kind::Throw;
+    std::vector<int> faces;
+    int points = 0;
+    int total = 0;
+    bool operator==(const Fact&) const = default;
+};
+
+enum class Status { Playing, Finished, Abandoned };
+
+struct GameRecord {
+    int64_t id = 0;
+    std::string startedAt;  // UTC, "2026-12-24T01:02:03Z"
+    std::string version;
+    uint64_t seed = 0;
+    uint64_t draws = 0;  // raw draws of the random source before the game began
+    bool sound = true;   // the sound switch when the game began
+    Status status = Status::Playing;
+    std::optional<int> score;  // final score once finished
+    std::string verdict;       // the end dialog's title once finished
+    // Inputs after this many belong to leaving the game (the quit dialog
+    // and its answer); continuing the game starts from here.
+    std::optional<size_t> resumeFrom;
+    std::vector<Input> inputs;
+    std::vector<Fact> facts;
+};
+
+const char* statusName(Status status);
+std::optional<Status> statusFromName(const std::string& name);
+const char* factName(Fact::Kind kind);
+std::optional<Fact::Kind> factFromName(const std::string& name);
+const char* inputName(Input::Kind kind);
+std::optional<Input::Kind> inputFromName(const std::string& name);
+
+// Faces as "1 5 5 2" and back; nullopt for anything but faces 1..6.
+std::string facesText(const std::vector<int>& faces);
+std::optional<std::vector<int>> facesFromText(const std::string& text);
+
+}  // namespace rb::journal

@@ -1,0 +1,218 @@
+#include "journal/Journal.h"
+
+#include <ctime>
+#include <utility>
+
+#include "journal/Replay.h"
+#include "scenes/Scenes.h"
+#include "services/PreferenceManager.h"
+#include "services/SoundManager.h"
+#include "table/GameScene.h"
+
+namespace rb::journal {
+
+std::string utcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+Journal::Journal(Engine& engine, JournalStore& store, std::string version)
+    : mEngine(engine),
+      mStore(store),
+      mVersion(std::move(version)),
+      mUnfinished(store.unfinished()) {
+    mEngine.setObserver(this);
+    setTableListener(this);
+    SavedGames::setCurrent(this);
+}
+
+Journal::~Journal() {
+    mEngine.setObserver(nullptr);
+    if (tableListener() == this) {
+        setTableListener(nullptr);
+    }
+    if (SavedGames::current() == this) {
+        SavedGames::setCurrent(nullptr);
+    }
+}
+
+void Journal::sceneBuilding(const std::string& name) {
+    mGame = 0;  // whatever was recorded has left the table
+    if (name != kGameSceneName) {
+        mContinueNext = false;
+        return;
+    }
+    if (std::exchange(mContinueNext, false) && mUnfinished) {
+        beginResume(*mUnfinished);
+    } else {
+        beginGame();
+    }
+}
+
+void Journal::beginGame() {
+    if (mUnfinished) {
+        mStore.close(*mUnfinished, Status::Abandoned, std::nullopt, "");
+        mUnfinished.reset();
+    }
+    GameRecord start;
+    start.startedAt = utcNow();
+    start.version = mVersion;
+    start.seed = mEngine.random().seedValue();
+    start.draws = mEngine.random().draws();
+    start.sound = PreferenceManager::isSoundEnabled();
+    mGame = mStore.beginGame(start);
+    mBase = mEngine.frameCount();
+    mInputs = mFacts = 0;
+    mLastFrame = 0;
+    mLastFrameStart = mQuitFrom = 0;
+    mFinished = false;
+    if (mGame != 0) {
+        mUnfinished = mGame;
+    }
+}
+
+void Journal::beginResume(int64_t id) {
+    auto game = mStore.game(id);
+    if (!game) {
+        mUnfinished.reset();
+        beginGame();
+        return;
+    }
+    if (game->resumeFrom && *game->resumeFrom < game->inputs.size()) {
+        // The game was left through the quit dialog: it comes back as it was
+        // before the dialog opened.
+        mStore.truncateInputs(id, *game->resumeFrom);
+        game->inputs.resize(*game->resumeFrom);
+    }
+    mStore.setResumeFrom(id, std::nullopt);
+    mStore.clearFacts(id);  // the replay tells them again
+    mSoundBefore = PreferenceManager::isSoundEnabled();
+    mFacesBefore = QueuedFaces::takeAll(mEngine);
+    prepareReplay(mEngine, *game);
+    mGame = id;
+    mBase = mEngine.frameCount();
+    mInputs = game->inputs.size();
+    mFacts = 0;
+    mLastFrame = game->inputs.empty() ? 0 : game->inputs.back().frame;
+    mLastFrameStart = mQuitFrom = mInputs;
+    mFinished = false;
+    mReplaying = true;
+    mResuming = std::move(game);
+}
+
+void Journal::sceneBuilt(const std::string& name) {
+    if (name == kGameSceneName && mResuming) {
+        finishResume();
+    }
+}
+
+void Journal::finishResume() {
+    AudioDevice* audio = mEngine.audio();
+    mEngine.setAudio(nullptr);  // the replay is silent
+    playInputs(mEngine, *mResuming, mBase);
+    mEngine.setAudio(audio);
+    mResuming.reset();
+    mReplaying = false;
+    // The sound switch is the player's, as it is now, not as it was then.
+    PreferenceManager::setIsSoundEnabled(mSoundBefore);
+    if (GameObject* obj = mEngine.findAny("GameController")) {
+        if (auto* game = obj->getComponent<GameScene>()) {
+            game->updateSoundState();
+        }
+    }
+    if (SoundManager::myInstance != nullptr) {
+        SoundManager::myInstance->takePlayedEffects();
+    }
+    for (int face : std::exchange(mFacesBefore, {})) {
+        QueuedFaces::push(mEngine, face);
+    }
+}
+
+void Journal::record(Input input) {
+    if (input.frame != mLastFrame || mInputs == 0) {
+        mLastFrame = input.frame;
+        mLastFrameStart = mInputs;
+    }
+    mStore.addInput(mGame, mInputs++, input);
+}
+
+void Journal::fact(Fact f) {
+    if (mGame != 0 && !mFinished) {
+        mStore.addFact(mGame, mFacts++, f);
+    }
+}
+
+void Journal::frameInput(uint64_t frame, const std::vector<Vec2>& taps, const std::set<Key>& keys) {
+    if (!takesInput()) {
+        return;
+    }
+    for (Vec2 tap : taps) {
+        record({frame - mBase, Input::Kind::Tap, tap.x, tap.y, 0});
+    }
+    for (Key key : keys) {
+        record({frame - mBase, Input::Kind::Key, 0, 0, static_cast<int>(key)});
+    }
+}
+
+void Journal::queuedFaceTaken(int face) {
+    if (takesInput()) {
+        record({mEngine.frameCount() - mBase, Input::Kind::Face, 0, 0, face});
+    }
+}
+
+void Journal::thrown(int round, const std::vector<int>& faces) {
+    fact({round, Fact::Kind::Throw, faces, 0, 0});
+}
+
+void Journal::setAside(int round, int face) {
+    fact({round, Fact::Kind::SetAside, {face}, 0, 0});
+}
+
+void Journal::givenBack(int round, int face) {
+    fact({round, Fact::Kind::GiveBack, {face}, 0, 0});
+}
+
+void Journal::farkled(int round, int farkles) {
+    fact({round, Fact::Kind::Farkle, {}, 0, farkles});
+}
+
+void Journal::bonus(int round) {
+    fact({round, Fact::Kind::Bonus, {}, 500, 0});
+}
+
+void Journal::continued(int round) {
+    fact({round, Fact::Kind::Continue, {}, 0, 0});
+}
+
+void Journal::banked(int round, int roundTotal, int gameScore) {
+    fact({round, Fact::Kind::Bank, {}, roundTotal, gameScore});
+}
+
+void Journal::quitAsked() {
+    if (takesInput()) {
+        const uint64_t now = mEngine.frameCount() - mBase;
+        mQuitFrom = (mInputs > 0 && mLastFrame == now) ? mLastFrameStart : mInputs;
+    }
+}
+
+void Journal::quitConfirmed() {
+    if (takesInput()) {
+        mStore.setResumeFrom(mGame, mQuitFrom);
+    }
+}
+
+void Journal::ended(int score, const std::string& verdict) {
+    if (mGame == 0 || mFinished) {
+        return;
+    }
+    fact({10, Fact::Kind::End, {}, score, score});
+    mStore.close(mGame, Status::Finished, score, verdict);
+    mFinished = true;
+    mUnfinished.reset();
+}
+
+}  // namespace rb::journal

@@ -1,0 +1,88 @@
+#pragma once
+// The journal of games: records every game as it is played (its start and
+// each input that reaches it, each kept before the next input is taken, and
+// the facts of play) and brings an unfinished game back by playing its inputs
+// again. It watches the engine's input and scene loads and listens to the
+// table; nothing in the game knows it is there.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "journal/GameRecord.h"
+#include "journal/JournalStore.h"
+#include "services/SavedGames.h"
+#include "table/TableEvents.h"
+
+namespace rb::journal {
+
+class Journal final : public EngineObserver, public TableListener, public SavedGames {
+  public:
+    // Attaches to `engine`, the table and the title scene until destroyed.
+    // `version` is the build's, kept with each game.
+    Journal(Engine& engine, JournalStore& store, std::string version);
+    ~Journal() override;
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    // The game being recorded now (0: none).
+    int64_t currentGame() const { return mGame; }
+
+    bool canContinue() const override { return mUnfinished.has_value(); }
+    void continueNextGame() override { mContinueNext = true; }
+
+    void frameInput(uint64_t frame, const std::vector<Vec2>& taps,
+                    const std::set<Key>& keys) override;
+    void sceneBuilding(const std::string& name) override;
+    void sceneBuilt(const std::string& name) override;
+
+    void queuedFaceTaken(int face) override;
+    void thrown(int round, const std::vector<int>& faces) override;
+    void setAside(int round, int face) override;
+    void givenBack(int round, int face) override;
+    void farkled(int round, int farkles) override;
+    void bonus(int round) override;
+    void continued(int round) override;
+    void banked(int round, int roundTotal, int gameScore) override;
+    void quitAsked() override;
+    void quitConfirmed() override;
+    void ended(int score, const std::string& verdict) override;
+
+  private:
+    bool takesInput() const { return mGame != 0 && !mReplaying && !mFinished; }
+    void beginGame();
+    void beginResume(int64_t id);
+    void finishResume();
+    void record(Input input);
+    void fact(Fact fact);
+
+    Engine& mEngine;
+    JournalStore& mStore;
+    std::string mVersion;
+
+    std::optional<int64_t> mUnfinished;
+    bool mContinueNext = false;
+
+    int64_t mGame = 0;
+    uint64_t mBase = 0;  // the frame in which the game's scene was built
+    size_t mInputs = 0;
+    size_t mFacts = 0;
+    bool mFinished = false;
+    // Where the inputs of the latest frame start, and where leaving the game
+    // began (the input that opened the quit dialog).
+    uint64_t mLastFrame = 0;
+    size_t mLastFrameStart = 0;
+    size_t mQuitFrom = 0;
+
+    // While an unfinished game is played back.
+    bool mReplaying = false;
+    std::optional<GameRecord> mResuming;
+    bool mSoundBefore = true;
+    std::vector<int> mFacesBefore;
+};
+
+// The UTC time now as "2026-12-24T01:02:03Z".
+std::string utcNow();
+
+}  // namespace rb::journal

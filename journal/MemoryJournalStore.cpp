@@ -1,0 +1,88 @@
+#include <algorithm>
+
+#include "journal/JournalStore.h"
+
+namespace rb::journal {
+
+std::optional<int64_t> JournalStore::unfinished() const {
+    const auto all = games(false);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (it->status == Status::Playing) {
+            return it->id;
+        }
+    }
+    return std::nullopt;
+}
+
+GameRecord* MemoryJournalStore::find(int64_t id) {
+    auto it = std::find_if(mGames.begin(), mGames.end(),
+                           [id](const GameRecord& g) { return g.id == id; });
+    return it != mGames.end() ? &*it : nullptr;
+}
+
+int64_t MemoryJournalStore::beginGame(const GameRecord& game) {
+    GameRecord copy = game;
+    copy.id = mGames.empty() ? 1 : mGames.back().id + 1;
+    copy.inputs.clear();
+    copy.facts.clear();
+    mGames.push_back(std::move(copy));
+    return mGames.back().id;
+}
+
+void MemoryJournalStore::addInput(int64_t game, size_t index, const Input& input) {
+    if (GameRecord* g = find(game); g != nullptr && index == g->inputs.size()) {
+        g->inputs.push_back(input);
+    }
+}
+
+void MemoryJournalStore::addFact(int64_t game, size_t index, const Fact& fact) {
+    if (GameRecord* g = find(game); g != nullptr && index == g->facts.size()) {
+        g->facts.push_back(fact);
+    }
+}
+
+void MemoryJournalStore::truncateInputs(int64_t game, size_t count) {
+    if (GameRecord* g = find(game); g != nullptr && count < g->inputs.size()) {
+        g->inputs.resize(count);
+    }
+}
+
+void MemoryJournalStore::clearFacts(int64_t game) {
+    if (GameRecord* g = find(game)) {
+        g->facts.clear();
+    }
+}
+
+void MemoryJournalStore::setResumeFrom(int64_t game, std::optional<size_t> count) {
+    if (GameRecord* g = find(game)) {
+        g->resumeFrom = count;
+    }
+}
+
+void MemoryJournalStore::close(int64_t game, Status status, std::optional<int> score,
+                               const std::string& verdict) {
+    if (GameRecord* g = find(game)) {
+        g->status = status;
+        g->score = score;
+        g->verdict = verdict;
+    }
+}
+
+std::vector<GameRecord> MemoryJournalStore::games(bool withFacts) const {
+    std::vector<GameRecord> out = mGames;
+    for (auto& g : out) {
+        g.inputs.clear();
+        if (!withFacts) {
+            g.facts.clear();
+        }
+    }
+    return out;
+}
+
+std::optional<GameRecord> MemoryJournalStore::game(int64_t id) const {
+    auto it = std::find_if(mGames.begin(), mGames.end(),
+                           [id](const GameRecord& g) { return g.id == id; });
+    return it != mGames.end() ? std::optional<GameRecord>(*it) : std::nullopt;
+}
+
+}  // namespace rb::journal

@@ -1,0 +1,68 @@
+#include "journal/Replay.h"
+
+#include "engine/Engine.h"
+#include "scenes/Scenes.h"
+#include "services/PreferenceManager.h"
+#include "table/GameScene.h"
+
+namespace rb::journal {
+namespace {
+
+constexpr int kMaxSettleFrames = 600;
+
+GameScene* gameScene(Engine& engine) {
+    GameObject* obj = engine.findAny("GameController");
+    return obj != nullptr ? obj->getComponent<GameScene>() : nullptr;
+}
+
+}  // namespace
+
+void prepareReplay(Engine& engine, const GameRecord& game) {
+    engine.random().restore(game.seed, game.draws);
+    PreferenceManager::setIsSoundEnabled(game.sound);
+}
+
+void playInputs(Engine& engine, const GameRecord& game, uint64_t baseFrame) {
+    size_t i = 0;
+    while (i < game.inputs.size() && !engine.quitRequested()) {
+        const uint64_t frame = baseFrame + game.inputs[i].frame;
+        while (engine.frameCount() + 1 < frame) {
+            engine.tick();
+        }
+        for (; i < game.inputs.size() && baseFrame + game.inputs[i].frame == frame; ++i) {
+            const Input& in = game.inputs[i];
+            switch (in.kind) {
+                case Input::Kind::Tap:
+                    engine.input().queueTap({in.x, in.y});
+                    break;
+                case Input::Kind::Key:
+                    engine.input().queueKey(static_cast<Key>(in.value));
+                    break;
+                case Input::Kind::Face:
+                    QueuedFaces::push(engine, in.value);
+                    break;
+            }
+        }
+        engine.tick();
+    }
+    settle(engine);
+}
+
+void settle(Engine& engine) {
+    for (int n = 0; n < kMaxSettleFrames && !engine.quitRequested(); ++n) {
+        const GameScene* game = gameScene(engine);
+        if (game == nullptr || (engine.tweens().count() == 0 && !game->bankPending() &&
+                                !game->diceInFlight() && !game->throwInProgress())) {
+            return;
+        }
+        engine.tick();
+    }
+}
+
+void replayGame(Engine& engine, const GameRecord& game) {
+    prepareReplay(engine, game);
+    engine.loadScene(kGameSceneName);
+    playInputs(engine, game, engine.frameCount());
+}
+
+}  // namespace rb::journal

@@ -1,0 +1,27 @@
+#pragma once
+// The desktop journal: one SQLite file, every write committed and synced on
+// its own, readable by its owner only. A damaged file is kept aside byte for
+// byte and a fresh journal starts, as the preference store does.
+#include <filesystem>
+#include <memory>
+
+#include "journal/JournalStore.h"
+
+namespace rb::journal {
+
+// $XDG_DATA_HOME/rollbank/journal.sqlite3 (or ~/.local/share/rollbank/), beside
+// the default preference file.
+std::filesystem::path defaultJournalPath();
+
+// Opens or creates the journal at `path`. Never throws: a damaged file (or
+// one that cannot be written) is renamed to "<path>.damaged-<UTC time>" and a
+// fresh journal started; when no file can be used the journal lives in memory
+// for the session. Each of these outcomes writes one error line to the log.
+std::unique_ptr<JournalStore> openSqliteJournal(const std::filesystem::path& path);
+
+// The same for a journal that must exist already (the journal commands):
+// nullptr, with `error` set, when there is none at `path`.
+std::unique_ptr<JournalStore> openExistingSqliteJournal(const std::filesystem::path& path,
+                                                        std::string& error);
+
+}  // namespace rb::journal
