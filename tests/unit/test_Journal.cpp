@@ -1,0 +1,419 @@
+// The journal of games: a game brought back from its journal equals the one that was left, in
+// this process and after it; what the journal keeps of a game (its facts, its end); a damaged
+// journal file is kept aside and a fresh one starts.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "automation/Automation.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/MemoryPreferenceStore.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "engine/sqlite/SqlitePreferenceStore.h"
+#include "journal/Journal.h"
+#include "journal/Replay.h"
+#include "journal/sqlite/SqliteJournalStore.h"
+#include "reliability/ReliabilityKit.h"
+#include "scenes/Scenes.h"
+#include "services/PreferenceManager.h"
+#include "table/GameScene.h"
+
+namespace rb {
+namespace {
+
+namespace fs = std::filesystem;
+using journal::Fact;
+using journal::GameRecord;
+using journal::MemoryJournalStore;
+using journal::Status;
+
+// The app as the binary sets it up, on preferences in memory and the given journal store.
+class JournalSession {
+  public:
+    // `prefs` stands for the device's preferences: a game continued later finds the sound
+    // switch there as the player left it.
+    JournalSession(uint64_t seed, journal::JournalStore& store, MemoryPreferenceStore& prefs)
+        : mEngine(seed), mJournal(mEngine, store, "test"), mRunner(mEngine, mOut) {
+        QueuedFaces::clear();
+        PreferenceManager::bind(&prefs);
+        mEngine.setAudio(&mSilence);
+        registerScenes(mEngine);
+        mEngine.loadScene(0);
+    }
+    ~JournalSession() {
+        PreferenceManager::bind(nullptr);
+        QueuedFaces::clear();
+    }
+    JournalSession(const JournalSession&) = delete;
+    JournalSession& operator=(const JournalSession&) = delete;
+
+    // Runs script lines (malformed ones, such as a tap on a die that is not there, change
+    // nothing) and returns what they printed.
+    std::string run(const std::string& script) {
+        const auto before = mOut.str().size();
+        std::istringstream in(script);
+        std::string line;
+        while (std::getline(in, line)) {
+            mRunner.runLine(line);
+        }
+        return mOut.str().substr(before);
+    }
+    std::string state() { return stateJson(mEngine); }
+    // Closes the house ad if one covers the screen (one follows leaving a game).
+    void closeAd() {
+        if (state().find("\"adCard\":true") != std::string::npos) {
+            run("tap ad-close");
+        }
+    }
+    Engine& engine() { return mEngine; }
+    journal::Journal& journal() { return mJournal; }
+
+  private:
+    LogCapture mQuiet;
+    std::ostringstream mOut;
+    Engine mEngine;
+    journal::Journal mJournal;
+    RecordingAudio mSilence;
+    ScriptRunner mRunner;
+};
+
+std::string joined(const LogCapture& log) {
+    std::string text;
+    for (const auto& line : log.lines()) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The state of the table and the sound switch: everything up to the effects heard, which a
+// silent replay does not hear again.
+std::string tableOf(const std::string& state) {
+    return state.substr(0, state.find(",\"sounds\":"));
+}
+
+std::string tablesOf(const std::string& states) {
+    std::istringstream in(states);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        out += tableOf(line) + "\n";
+    }
+    return out;
+}
+
+// Reports the first line where two outputs part.
+void expectSameLines(const std::string& actual, const std::string& expected) {
+    std::istringstream a(actual), e(expected);
+    std::string la, le;
+    for (int line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(a, la));
+        const bool moreE = static_cast<bool>(std::getline(e, le));
+        if (!moreA && !moreE) {
+            return;
+        }
+        if (la != le || moreA != moreE) {
+            ADD_FAILURE() << "line " << line << " differs:\n  " << la << "\nexpected\n  " << le;
+            return;
+        }
+    }
+}
+
+// Round 1 with a 1 and a 5 set aside, the second die still flying.
+constexpr const char* kTwoSetAside =
+    "tap play\nthrow 1 4 5 5 2 6\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\ntap board 1\n";
+// Round 1 banked (1 and three 3s), round 2 under way.
+constexpr const char* kOneBanked =
+    "tap play\nthrow 1 3 3 3 2 6\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\ntap board 0\n"
+    "wait 0.5\ntap board 0\nwait 0.5\ntap board 0\nwait 0.5\ntap collect\nwait 0.5\n"
+    "throw 5 2 3 4 6 6\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\n";
+
+struct ResumeCase {
+    const char* name;
+    std::string script;  // leaves the game unfinished (or about to be left)
+    const char* leave;   // how the player then leaves it
+};
+
+const ResumeCase kResumeCases[] = {
+    {"dieInFlight", kTwoSetAside, ""},
+    {"cupShaking", std::string(kOneBanked) + "tap cup\n", ""},
+    {"farkleBankPending",
+     "tap play\nthrow 5 2 3 4 6 6\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\n"
+     "throw 2 3 4 6 6\ntap cup\nwait 1.3\n",
+     ""},
+    {"sixDiceBonusPending", "tap play\nthrow 2 2 3 3 4 6\ntap cup\nwait 1.3\n", ""},
+    {"continuationShown",
+     std::string("tap play\nthrow 1 1 1 5 5 5\ntap cup\nwait 1.2\n") +
+         "tap board 0\nwait 0.4\ntap board 0\n"
+         "wait 0.4\ntap board 0\nwait 0.4\ntap board 0\nwait 0.4\n"
+         "tap board 0\nwait 0.4\ntap board 0\nwait 0.4\n",
+     ""},
+    {"soundOffHintOnDieGivenBack",
+     std::string(kTwoSetAside) + "wait 0.5\ntap sound\ntap hint\ntap row 1 0\nwait 0.5\n", ""},
+    {"quitDialogOpen", std::string(kOneBanked) + "back\n", ""},
+    {"leftThroughTheQuitDialog", kOneBanked, "back\nwait 0.3\ntap quit-yes\nwait 2\n"},
+    {"leftThroughTheQuitDialogAfterNo", kOneBanked,
+     "back\ntap quit-no\nwait 0.5\nback\nwait 0.3\ntap quit-yes\nwait 2\n"},
+};
+
+class ResumedGame : public ::testing::TestWithParam<ResumeCase> {};
+
+// The game left unfinished comes back as it was (at rest), here and in a fresh app with
+// another seed, and both then play on alike.
+TEST_P(ResumedGame, EqualsTheUninterruptedGame) {
+    const ResumeCase& c = GetParam();
+    const std::string onward =
+        "throw 5 5 1 2 3 4\ntap cup\nwait 1.2\nstate\ntap board 0\n"
+        "wait 0.5\nstate\ntap collect\nwait 0.5\nstate\n";
+    MemoryJournalStore store;
+    MemoryPreferenceStore prefs;
+    std::string atRest, playedOn;
+    {
+        JournalSession first(7, store, prefs);
+        first.run(c.script);
+        first.run("wait 10");
+        atRest = tableOf(first.state());
+        ASSERT_NE(atRest.find("\"scene\":\"GameScene\""), std::string::npos);
+        if (*c.leave != '\0') {
+            first.run(c.leave);
+            first.closeAd();
+            ASSERT_EQ(first.engine().activeSceneName(), kTitleSceneName);
+            ASSERT_TRUE(first.journal().canContinue());
+            // Continued in the same process.
+            first.run("tap continue");
+            EXPECT_EQ(tableOf(first.state()), atRest) << "continued in the same process";
+        }
+        playedOn = first.run(onward);
+    }
+    // The journal as it was when the first game was left.
+    MemoryJournalStore left;
+    MemoryPreferenceStore leftPrefs;
+    {
+        JournalSession again(7, left, leftPrefs);
+        again.run(c.script);
+        again.run(c.leave);
+    }
+    JournalSession later(12345, left, leftPrefs);
+    EXPECT_THAT(later.state(), ::testing::HasSubstr("\"canContinue\":true"));
+    later.run("tap continue");
+    EXPECT_EQ(tableOf(later.state()), atRest);
+    expectSameLines(tablesOf(later.run(onward)), tablesOf(playedOn));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ResumedGame, ::testing::ValuesIn(kResumeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Random play, cut at a random moment: the continued game equals the one that went on.
+TEST(ResumedGameMonkey, RandomPlayCutAnywhereComesBackTheSame) {
+    const char* kActions[] = {"tap cup",     "tap collect", "back",        "tap quit-no",
+                              "tap popup",   "tap hint",    "tap sound",   "wait 0.1",
+                              "wait 0.6",    "wait 2",      "tap board 0", "tap board 1",
+                              "tap board 2", "tap row 1 0", "tap row 2 0", "tap row 1 1"};
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::string script = "tap play\n";
+        for (int i = 0; i < 80; ++i) {
+            script += kActions[random() % std::size(kActions)] + std::string("\n");
+        }
+        const size_t cutLine = 10 + random() % 60;
+        size_t cut = 0;
+        for (size_t n = 0; n < cutLine; ++n) {
+            cut = script.find('\n', cut) + 1;
+        }
+        std::string suffix;
+        for (size_t at = cut; at < script.size();) {
+            const size_t end = script.find('\n', at);
+            suffix += script.substr(at, end - at) + "\nstate\n";
+            at = end + 1;
+        }
+        MemoryJournalStore store;
+        MemoryPreferenceStore prefs;
+        std::string atRest, playedOn;
+        MemoryJournalStore left;
+        MemoryPreferenceStore leftPrefs;
+        {
+            JournalSession first(seed, store, prefs);
+            first.run(script.substr(0, cut));
+            left = store;
+            leftPrefs = prefs;
+            first.run("wait 10");
+            atRest = tableOf(first.state());
+            playedOn = first.run(suffix);
+        }
+        if (atRest.find("\"endDialog\":false") == std::string::npos) {
+            continue;  // the random player left or ended the game
+        }
+        JournalSession later(99, left, leftPrefs);
+        later.run("tap continue");
+        EXPECT_EQ(tableOf(later.state()), atRest);
+        expectSameLines(tablesOf(later.run(suffix)), tablesOf(playedOn));
+    }
+}
+
+// What the journal keeps of a whole game: its facts in order and its end.
+TEST(JournalFacts, AGameTellsItsThrowsSetAsidesBanksFarklesBonusesAndEnd) {
+    MemoryJournalStore store;
+    MemoryPreferenceStore prefs;
+    {
+        JournalSession s(3, store, prefs);
+        s.run(kOneBanked);
+        s.run("throw 2 3 4 6 6\ntap cup\nwait 6\n");    // round 2: a farkle
+        s.run("throw 2 2 3 3 4 6\ntap cup\nwait 4\n");  // round 3: the bonus
+        s.run(
+            "throw 1 1 1 5 5 5\ntap cup\nwait 1.2\n"  // round 4: a continuation, then a 5
+            "tap board 0\nwait 0.4\ntap board 0\nwait 0.4\ntap board 0\nwait 0.4\n"
+            "tap board 0\nwait 0.4\ntap board 0\nwait 0.4\ntap board 0\nwait 0.4\n"
+            "throw 5 2 3 4 6 6\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\n"
+            "tap collect\nwait 0.5\n");
+        for (int round = 5; round <= 10; ++round) {
+            s.run("throw 2 3 4 6 6 4\ntap cup\nwait 4\n");  // six dice, no scoring die: 500
+        }
+        ASSERT_THAT(s.state(), ::testing::HasSubstr("\"endDialog\":true"));
+    }
+    const auto games = store.games(true);
+    ASSERT_EQ(games.size(), 1u);
+    const GameRecord& g = games[0];
+    EXPECT_EQ(g.status, Status::Finished);
+    EXPECT_EQ(g.verdict, "Good one!!");
+    ASSERT_TRUE(g.score.has_value());
+    const int expected = 400 + 0 + 500 + 1550 + 6 * 500;
+    EXPECT_EQ(*g.score, expected);
+
+    const auto count = [&g](Fact::Kind kind) {
+        return std::count_if(g.facts.begin(), g.facts.end(),
+                             [kind](const Fact& f) { return f.kind == kind; });
+    };
+    EXPECT_EQ(count(Fact::Kind::Farkle), 1);
+    EXPECT_EQ(count(Fact::Kind::Bonus), 7);
+    EXPECT_EQ(count(Fact::Kind::Continue), 1);
+    EXPECT_EQ(count(Fact::Kind::Bank), 10);
+    EXPECT_EQ(count(Fact::Kind::End), 1);
+    EXPECT_EQ(g.facts.front(), (Fact{1, Fact::Kind::Throw, {1, 3, 3, 3, 2, 6}, 0, 0}));
+    EXPECT_EQ(g.facts[1], (Fact{1, Fact::Kind::SetAside, {1}, 0, 0}));
+    const auto firstBank = std::find_if(g.facts.begin(), g.facts.end(),
+                                        [](const Fact& f) { return f.kind == Fact::Kind::Bank; });
+    EXPECT_EQ(*firstBank, (Fact{1, Fact::Kind::Bank, {}, 400, 400}));
+    EXPECT_EQ(g.facts.back(), (Fact{10, Fact::Kind::End, {}, expected, expected}));
+}
+
+// Play starts anew: the unfinished game is closed as abandoned, and only one game is open.
+TEST(JournalFacts, PlayOverAnUnfinishedGameAbandonsIt) {
+    MemoryJournalStore store;
+    MemoryPreferenceStore prefs;
+    {
+        JournalSession s(3, store, prefs);
+        s.run(kTwoSetAside);
+        s.run("back\nwait 0.3\ntap quit-yes\nwait 2\n");
+        s.closeAd();
+        s.run("tap play\nwait 0.5\n");
+    }
+    const auto games = store.games(false);
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].status, Status::Abandoned);
+    EXPECT_EQ(games[1].status, Status::Playing);
+    EXPECT_EQ(store.unfinished(), games[1].id);
+}
+
+// The SQLite journal keeps what the memory one keeps, across closing and opening the file.
+TEST(SqliteJournal, KeepsAGameWholeAcrossReopening) {
+    reliability::ScratchDir dir;
+    const fs::path file = dir.path() / "sub" / "journal.sqlite3";
+    MemoryJournalStore memory;
+    MemoryPreferenceStore prefs;
+    std::string atRest;
+    {
+        LogCapture log;
+        auto store = journal::openSqliteJournal(file);
+        {
+            JournalSession s(5, *store, prefs);
+            s.run(kOneBanked);
+            s.run("wait 10");
+            atRest = tableOf(s.state());
+        }
+        JournalSession m(5, memory, prefs);
+        m.run(kOneBanked);
+        EXPECT_EQ(log.count("Journal:", true), 0) << joined(log);
+    }
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    auto reopened = journal::openSqliteJournal(file);
+    const auto stored = reopened->game(1);
+    const auto kept = memory.game(1);
+    ASSERT_TRUE(stored && kept);
+    EXPECT_EQ(stored->inputs, kept->inputs);
+    EXPECT_EQ(stored->facts, kept->facts);
+    EXPECT_EQ(stored->seed, kept->seed);
+    EXPECT_EQ(stored->draws, kept->draws);
+    EXPECT_EQ(reopened->unfinished(), 1);
+
+    // Played back in a bare engine, as `rollbank journal replay` does.
+    PreferenceManager::bind(&prefs);
+    {
+        LogCapture quiet;
+        Engine engine(stored->seed);
+        RecordingAudio silence;
+        engine.setAudio(&silence);
+        registerScenes(engine);
+        engine.loadScene(0);
+        journal::replayGame(engine, *stored);
+        EXPECT_EQ(tableOf(stateJson(engine)), atRest);
+    }
+    PreferenceManager::bind(nullptr);
+}
+
+struct DamageCase {
+    const char* name;
+    std::string bytes;
+};
+
+// A file that is not a journal of this game is kept aside byte for byte, with one line in
+// the log, and a fresh journal works in its place.
+class DamagedJournal : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedJournal, IsKeptAsideAndAFreshOneStarts) {
+    reliability::ScratchDir dir;
+    const fs::path file = dir.path() / "journal.sqlite3";
+    std::string bytes = GetParam().bytes;
+    if (bytes == "<preferences>") {
+        // Another file of this game in the journal's place.
+        SqlitePreferenceStore::open(dir.path() / "prefs.sqlite3")->setInt("k", 1);
+        bytes = reliability::readBytes(dir.path() / "prefs.sqlite3");
+    } else if (bytes == "<truncated>") {
+        {
+            auto store = journal::openSqliteJournal(dir.path() / "whole.sqlite3");
+            MemoryPreferenceStore prefs;
+            JournalSession s(5, *store, prefs);
+            s.run(kOneBanked);
+        }
+        bytes = reliability::readBytes(dir.path() / "whole.sqlite3");
+        bytes.resize(bytes.size() / 2);
+    }
+    reliability::writeBytes(file, bytes);
+    LogCapture log;
+    auto store = journal::openSqliteJournal(file);
+    ASSERT_EQ(log.lines().size(), 1u) << joined(log);
+    EXPECT_THAT(log.lines()[0], ::testing::HasSubstr("started a fresh journal"));
+    const auto aside = reliability::keptAside(file);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(reliability::readBytes(aside[0]), bytes);
+    EXPECT_EQ(dynamic_cast<MemoryJournalStore*>(store.get()), nullptr);
+    EXPECT_TRUE(store->games(false).empty());
+    GameRecord start;
+    start.seed = 9;
+    EXPECT_EQ(store->beginGame(start), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedJournal,
+                         ::testing::Values(DamageCase{"text", "this is not a database\n"},
+                                           DamageCase{"headerOnly",
+                                                      std::string("SQLite format 3\0", 16)},
+                                           DamageCase{"preferenceFile", "<preferences>"},
+                                           DamageCase{"truncatedJournal", "<truncated>"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rb
