@@ -22,6 +22,7 @@
 #include "scenes/Scenes.h"
 #include "services/PreferenceManager.h"
 #include "table/GameScene.h"
+#include "unit/JournalFixture.h"
 
 namespace rb {
 namespace {
@@ -31,96 +32,6 @@ using journal::Fact;
 using journal::GameRecord;
 using journal::MemoryJournalStore;
 using journal::Status;
-
-// The app as the binary sets it up, on preferences in memory and the given journal store.
-class JournalSession {
-  public:
-    // `prefs` stands for the device's preferences: a game continued later finds the sound
-    // switch there as the player left it.
-    JournalSession(uint64_t seed, journal::JournalStore& store, MemoryPreferenceStore& prefs)
-        : mEngine(seed), mJournal(mEngine, store, "test"), mRunner(mEngine, mOut) {
-        QueuedFaces::clear();
-        PreferenceManager::bind(&prefs);
-        mEngine.setAudio(&mSilence);
-        registerScenes(mEngine);
-        mEngine.loadScene(0);
-    }
-    ~JournalSession() {
-        PreferenceManager::bind(nullptr);
-        QueuedFaces::clear();
-    }
-    JournalSession(const JournalSession&) = delete;
-    JournalSession& operator=(const JournalSession&) = delete;
-
-    // Runs script lines (malformed ones, such as a tap on a die that is not there, change
-    // nothing) and returns what they printed.
-    std::string run(const std::string& script) {
-        const auto before = mOut.str().size();
-        std::istringstream in(script);
-        std::string line;
-        while (std::getline(in, line)) {
-            mRunner.runLine(line);
-        }
-        return mOut.str().substr(before);
-    }
-    std::string state() { return stateJson(mEngine); }
-    // Closes the house ad if one covers the screen (one follows leaving a game).
-    void closeAd() {
-        if (state().find("\"adCard\":true") != std::string::npos) {
-            run("tap ad-close");
-        }
-    }
-    Engine& engine() { return mEngine; }
-    journal::Journal& journal() { return mJournal; }
-
-  private:
-    LogCapture mQuiet;
-    std::ostringstream mOut;
-    Engine mEngine;
-    journal::Journal mJournal;
-    RecordingAudio mSilence;
-    ScriptRunner mRunner;
-};
-
-std::string joined(const LogCapture& log) {
-    std::string text;
-    for (const auto& line : log.lines()) {
-        text += line + "\n";
-    }
-    return text;
-}
-
-// The state of the table and the sound switch: everything up to the effects heard, which a
-// silent replay does not hear again.
-std::string tableOf(const std::string& state) {
-    return state.substr(0, state.find(",\"sounds\":"));
-}
-
-std::string tablesOf(const std::string& states) {
-    std::istringstream in(states);
-    std::string line, out;
-    while (std::getline(in, line)) {
-        out += tableOf(line) + "\n";
-    }
-    return out;
-}
-
-// Reports the first line where two outputs part.
-void expectSameLines(const std::string& actual, const std::string& expected) {
-    std::istringstream a(actual), e(expected);
-    std::string la, le;
-    for (int line = 1;; ++line) {
-        const bool moreA = static_cast<bool>(std::getline(a, la));
-        const bool moreE = static_cast<bool>(std::getline(e, le));
-        if (!moreA && !moreE) {
-            return;
-        }
-        if (la != le || moreA != moreE) {
-            ADD_FAILURE() << "line " << line << " differs:\n  " << la << "\nexpected\n  " << le;
-            return;
-        }
-    }
-}
 
 // Round 1 with a 1 and a 5 set aside, the second die still flying.
 constexpr const char* kTwoSetAside =
