@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "services/AdHelper.h"
 #include "services/SavedGames.h"
 #include "services/SoundManager.h"
+#include "stats/StatsScreen.h"
 #include "table/GameScene.h"
 
 namespace rb {
@@ -56,6 +58,7 @@ const char* objectForTap(std::string_view name) {
         {"hint-goal", "HintGoalButton"},
         {"ad-close", "AdCloseButton"},
         {"continue", "ContinueButton"},
+        {"stats", "StatsButton"},
     };
     for (const auto& [tap, object] : kTargets) {
         if (name == tap) {
@@ -255,6 +258,76 @@ void writeNoGame(JsonWriter& j) {
     }
 }
 
+void optionalNumber(JsonWriter& j, std::optional<double> v) {
+    v ? j.value(*v) : j.null();
+}
+
+// The statistics screen's figures.
+void writeStats(JsonWriter& j, Engine& engine) {
+    const GameObject* obj = engine.findAny("StatsController");
+    const auto* screen = obj != nullptr ? obj->getComponent<stats::StatsScreen>() : nullptr;
+    j.key("stats");
+    if (screen == nullptr || !screen->hasStarted()) {
+        j.null();
+        return;
+    }
+    const stats::Figures& f = screen->figures();
+    j.beginObject();
+    j.key("played").value(f.played);
+    j.key("finished").value(f.finished);
+    j.key("average");
+    optionalNumber(j, f.average);
+    j.key("median");
+    optionalNumber(j, f.median);
+    j.key("best");
+    f.best ? j.value(*f.best) : j.null();
+    j.key("worst");
+    f.worst ? j.value(*f.worst) : j.null();
+    j.key("scoreBars").beginArray();
+    for (int n : f.scoreBars) {
+        j.value(n);
+    }
+    j.endArray();
+    j.key("verdicts").beginObject();
+    for (size_t v = 0; v < stats::kVerdicts.size(); ++v) {
+        j.key(stats::kVerdicts[v]).value(f.verdicts[v]);
+    }
+    j.endObject();
+    j.key("throws").value(f.throws);
+    j.key("farkles").value(f.farkles);
+    j.key("farkleRate").value(f.farkleRate);
+    j.key("longestFarkleStreak").value(f.longestFarkleStreak);
+    j.key("bonuses").value(f.bonuses);
+    j.key("continuations").value(f.continuations);
+    j.key("banks").value(f.banks);
+    j.key("averageBank");
+    optionalNumber(j, f.averageBank);
+    j.key("faces").beginArray();
+    for (int n : f.faces) {
+        j.value(n);
+    }
+    j.endArray();
+    j.key("dice").value(f.dice);
+    j.key("chiSquare").value(f.chiSquare);
+    j.key("fairnessP");
+    optionalNumber(j, f.fairnessP);
+    j.key("fairness").value(stats::fairnessLine(f));
+    j.key("bestPlayAverage").value(screen->bestPlay());
+    j.key("games").beginArray();
+    for (const auto& g : screen->recentGames()) {
+        j.beginObject();
+        j.key("id").value(static_cast<long long>(g.id));
+        j.key("started").value(g.startedAt);
+        j.key("status").value(journal::statusName(g.status));
+        j.key("score");
+        g.score ? j.value(*g.score) : j.null();
+        j.key("verdict").value(g.verdict);
+        j.endObject();
+    }
+    j.endArray();
+    j.endObject();
+}
+
 }  // namespace
 
 std::string stateJson(Engine& engine) {
@@ -302,6 +375,9 @@ std::string stateJson(Engine& engine) {
     if (engine.activeSceneName() == kTitleSceneName) {
         const SavedGames* saved = SavedGames::current();
         j.key("canContinue").value(saved != nullptr && saved->canContinue());
+    }
+    if (engine.activeSceneName() == kStatsSceneName) {
+        writeStats(j, engine);
     }
     j.endObject();
     return j.str();

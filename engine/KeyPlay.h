@@ -22,6 +22,8 @@ enum class PlayCommand {
     Yes,           // Y in the quit dialog
     No,            // N in the quit dialog
     Rules,         // H: the rules screen (title scene)
+    Continue,      // C: continue the unfinished game (title scene)
+    Stats,         // T: the statistics screen (title scene)
     Hint,          // A: the hint on or off (game)
     HintGoal,      // G: the goal the hint follows (game)
     Back,          // Escape: the back key

@@ -26,6 +26,7 @@ class Journal final : public EngineObserver, public TableListener, public SavedG
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
+    const JournalStore& store() const { return mStore; }
     // The game being recorded now (0: none).
     int64_t currentGame() const { return mGame; }
 

@@ -11,12 +11,14 @@ class Engine;
 
 constexpr const char* kTitleSceneName = "TitleScene";
 constexpr const char* kGameSceneName = "GameScene";
+constexpr const char* kStatsSceneName = "StatsScene";
 
-// Registers both scenes in build order.
+// Registers the scenes in build order: title, game, statistics.
 void registerScenes(Engine& engine);
 
 void buildTitleScene(Engine& engine);
 void buildGameScene(Engine& engine);
+void buildStatsScene(Engine& engine);
 
 // The six effect clips, by effect index, synthesised on first use.
 const std::vector<AudioClip>& effectClips();

@@ -35,6 +35,8 @@ void buildTitleScene(Engine& engine) {
     kit::button(root, "ContinueButton", "Ui/Button", "CONTINUE", {0, -52}, 320, 84, 20,
                 controllerObj, "onContinue")
         .setActive(false);
+    kit::button(root, "StatsButton", "Ui/Button", "STATS", {250, 580}, 180, 72, 20, controllerObj,
+                "onStats");
     addRulesScreen(root);
 
     GameObject& soundMgr = engine.createObject(std::string(kSoundManagerObject));
@@ -72,6 +74,7 @@ void buildTitleScene(Engine& engine) {
 void registerScenes(Engine& engine) {
     engine.registerScene(kTitleSceneName, buildTitleScene);
     engine.registerScene(kGameSceneName, buildGameScene);
+    engine.registerScene(kStatsSceneName, buildStatsScene);
 }
 
 }  // namespace rb

@@ -19,7 +19,8 @@ void SavedGames::setCurrent(SavedGames* provider) {
 
 const HandlerTable& TitleScene::handlers() const {
     static const HandlerTable table("TitleScene", {handler("onPlay", &TitleScene::onPlay),
-                                                   handler("onContinue", &TitleScene::onContinue)});
+                                                   handler("onContinue", &TitleScene::onContinue),
+                                                   handler("onStats", &TitleScene::onStats)});
     return table;
 }
 
@@ -41,6 +42,10 @@ void TitleScene::onContinue() {
     }
     saved->continueNextGame();
     loadScene();
+}
+
+void TitleScene::onStats() {
+    engine().loadScene("StatsScene");
 }
 
 void TitleScene::loadScene() {

@@ -10,6 +10,8 @@ class TitleScene : public Cloneable<TitleScene> {
   public:
     void onPlay();
     void onContinue();
+    // The statistics screen.
+    void onStats();
     void start() override;
     void update(float dt) override;
     uint64_t quietFrames() const override { return kQuietUntilInput; }  // keys only

@@ -117,6 +117,12 @@ KeyOutcome resolveKey(Engine& engine, PlayKey key) {
         if (cmd == C::Rules) {
             return tapOn(shown(engine, "RulesButton"));
         }
+        if (cmd == C::Continue) {
+            return tapOn(shown(engine, "ContinueButton"));
+        }
+        if (cmd == C::Stats) {
+            return tapOn(shown(engine, "StatsButton"));
+        }
         return {};
     }
     const GameScene* game = gameOf(engine);

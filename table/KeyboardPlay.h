@@ -51,6 +51,8 @@ constexpr std::string_view kKeyHelp =
     "  G                    the goal the hint aims for (best average, more than 3000,\n"
     "                       more than 6000, 10000 or more)\n"
     "  H                    how to play (title screen)\n"
+    "  C                    continue the unfinished game (title screen)\n"
+    "  T                    statistics of your games (title screen)\n"
     "  Y / N                answer the quit question (Enter: no, stay)\n"
     "  Escape               back: leave the game (asks first), quit from the title\n";
 

@@ -68,6 +68,10 @@ std::optional<PlayKey> playKeyOf(const SDL_KeyboardEvent& key) {
         case SDLK_h:
         case SDLK_F1:
             return PlayKey{PlayCommand::Rules};
+        case SDLK_c:
+            return PlayKey{PlayCommand::Continue};
+        case SDLK_t:
+            return PlayKey{PlayCommand::Stats};
         default:
             return std::nullopt;
     }

@@ -8,8 +8,10 @@
 #   art       painted pictures                engine
 #   platform  engine/sdl, sqlite, web         engine, art
 #   game      rules, table, services,
-#             effects, scenes                 core, advisor, engine
-#   frontend  automation, app, web, tools     everything
+#             effects, scenes, journal,
+#             stats, review                   core, advisor, engine
+#   frontend  automation, app, web, tools,
+#             journal/sqlite                  everything
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "check_layers.cmake needs -DSOURCE_DIR=<repository>")
@@ -27,7 +29,9 @@ function(layer_of path out)
         set(layer engine)
     elseif(path MATCHES "^art/")
         set(layer art)
-    elseif(path MATCHES "^(rules|table|services|effects|scenes)/")
+    elseif(path MATCHES "^journal/sqlite/")
+        set(layer frontend)
+    elseif(path MATCHES "^(rules|table|services|effects|scenes|journal|stats|review)/")
         set(layer game)
     elseif(path MATCHES "^(automation|app|web|tools)/")
         set(layer frontend)
@@ -48,7 +52,8 @@ set(allowed_frontend frontend game platform art engine advisor core)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
     ${SOURCE_DIR}/core/* ${SOURCE_DIR}/advisor/* ${SOURCE_DIR}/engine/* ${SOURCE_DIR}/art/*
     ${SOURCE_DIR}/rules/* ${SOURCE_DIR}/table/* ${SOURCE_DIR}/services/* ${SOURCE_DIR}/effects/*
-    ${SOURCE_DIR}/scenes/* ${SOURCE_DIR}/automation/* ${SOURCE_DIR}/app/* ${SOURCE_DIR}/web/*
+    ${SOURCE_DIR}/scenes/* ${SOURCE_DIR}/journal/* ${SOURCE_DIR}/stats/* ${SOURCE_DIR}/review/*
+    ${SOURCE_DIR}/automation/* ${SOURCE_DIR}/app/* ${SOURCE_DIR}/web/*
     ${SOURCE_DIR}/tools/*)
 list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
 

@@ -51,6 +51,15 @@ TEST_F(KeyboardPlay, RulesScreenOpensAndTheBackKeyClosesItWithoutQuitting) {
     EXPECT_TRUE(engine().quitRequested());
 }
 
+TEST_F(KeyboardPlay, TOpensTheStatisticsAndTheBackKeyLeavesThem) {
+    EXPECT_FALSE(press(PlayCommand::Continue)) << "no unfinished game, no CONTINUE";
+    EXPECT_TRUE(press(PlayCommand::Stats));
+    EXPECT_EQ(sceneName(), kStatsSceneName);
+    press(PlayCommand::Back);
+    EXPECT_EQ(sceneName(), kTitleSceneName);
+    EXPECT_FALSE(engine().quitRequested());
+}
+
 TEST_F(KeyboardPlay, NumberKeysPickTheBoardDiceInReadingOrder) {
     press(PlayCommand::Primary);
     run("throw 1 5 2 3 4 6");

@@ -1,0 +1,50 @@
+// The statistics screen: the figures of every game in the journal, the final
+// scores as a small bar chart, the dice's fairness, the exact best-average
+// play beside the player's own average, the latest games and a BACK control.
+#include <string>
+
+#include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
+#include "stats/StatsScreen.h"
+
+namespace rb {
+namespace {
+constexpr ColorF kInk{0.98f, 0.96f, 0.88f, 1};
+constexpr ColorF kGold{1.f, 0.84f, 0.35f, 1};
+constexpr float kBarBase = 40;
+constexpr float kBarHeight = 140;
+constexpr float kBarWidth = 40;
+constexpr float kBarSpacing = 54;
+}  // namespace
+
+void buildStatsScene(Engine& engine) {
+    using kit::label;
+    GameObject& root = engine.createObject("StatsRoot");
+    GameObject& controllerObj = root.createChild("StatsController");
+    auto& screen = controllerObj.addComponent<stats::StatsScreen>();
+
+    kit::sprite(root, "Background", "Game_Play/Table", {0, 0}, kDesignWidth, kDesignHeight, 0);
+    label(root, "Title", "Statistics", {0, 560}, 680, 90, 64, 10, kGold);
+    screen.mFigures = &label(root, "Figures", "", {0, 370}, 680, 250, 26, 10, kInk);
+    for (int i = 0; i < stats::kScoreBars; ++i) {
+        const float x = (static_cast<float>(i) - (stats::kScoreBars - 1) / 2.f) * kBarSpacing;
+        screen.mBars.push_back(&kit::sprite(root, "ScoreBar", "", {x, kBarBase + kBarHeight / 2},
+                                            kBarWidth, kBarHeight, 10, kGold));
+        const std::string caption = i == 0                       ? "<0"
+                                    : i == stats::kScoreBars - 1 ? "10k+"
+                                                                 : std::to_string(i - 1) + "k";
+        label(root, "ScoreBarCaption", caption, {x, kBarBase - 20}, kBarSpacing, 30, 20, 10, kInk);
+    }
+    screen.mBarBase = kBarBase;
+    screen.mBarHeight = kBarHeight;
+    label(root, "ChartCaption", "Final scores", {0, kBarBase + kBarHeight + 24}, 680, 36, 24, 10,
+          kGold);
+    screen.mFairness = &label(root, "Fairness", "", {0, -70}, 680, 80, 24, 10, kInk);
+    screen.mBestPlay = &label(root, "BestPlay", "", {0, -150}, 680, 50, 26, 10, kGold);
+    label(root, "GamesTitle", "Latest games", {0, -220}, 680, 40, 28, 10, kGold);
+    screen.mGames = &label(root, "Games", "", {0, -340}, 680, 190, 24, 10, kInk);
+    kit::button(root, "StatsBackButton", "Ui/Button", "BACK", {0, -530}, 280, 90, 20, controllerObj,
+                "onBack");
+}
+
+}  // namespace rb

@@ -1,0 +1,121 @@
+#include "stats/Statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace rb::stats {
+
+using journal::Fact;
+
+double chiSquareP(double x) {
+    // Five degrees of freedom: the survival function has a closed form.
+    if (x <= 0) {
+        return 1;
+    }
+    const double p = std::erfc(std::sqrt(x / 2)) +
+                     std::sqrt(2 * x / std::numbers::pi) * std::exp(-x / 2) * (1 + x / 3);
+    return std::clamp(p, 0.0, 1.0);
+}
+
+Figures computeFigures(const std::vector<journal::GameRecord>& games) {
+    Figures f;
+    std::vector<int> scores;
+    long long bankSum = 0;
+    for (const auto& game : games) {
+        ++f.played;
+        if (game.status == journal::Status::Finished && game.score) {
+            ++f.finished;
+            scores.push_back(*game.score);
+            const int bar = *game.score < 0 ? 0 : std::min(*game.score / 1000 + 1, kScoreBars - 1);
+            ++f.scoreBars[static_cast<size_t>(bar)];
+            for (size_t v = 0; v < kVerdicts.size(); ++v) {
+                if (game.verdict == kVerdicts[v]) {
+                    ++f.verdicts[v];
+                }
+            }
+        }
+        int streak = 0;
+        for (const Fact& fact : game.facts) {
+            switch (fact.kind) {
+                case Fact::Kind::Throw:
+                    ++f.throws;
+                    for (int face : fact.faces) {
+                        if (face >= 1 && face <= 6) {
+                            ++f.faces[static_cast<size_t>(face - 1)];
+                            ++f.dice;
+                        }
+                    }
+                    break;
+                case Fact::Kind::Farkle:
+                    ++f.farkles;
+                    f.longestFarkleStreak = std::max(f.longestFarkleStreak, ++streak);
+                    break;
+                case Fact::Kind::Bonus:
+                    ++f.bonuses;
+                    break;
+                case Fact::Kind::Continue:
+                    ++f.continuations;
+                    break;
+                case Fact::Kind::Bank:
+                    ++f.banks;
+                    bankSum += fact.points;
+                    if (fact.points > 0) {
+                        streak = 0;
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    if (!scores.empty()) {
+        std::sort(scores.begin(), scores.end());
+        double sum = 0;
+        for (int s : scores) {
+            sum += s;
+        }
+        f.average = sum / static_cast<double>(scores.size());
+        const size_t n = scores.size();
+        f.median = n % 2 == 1 ? scores[n / 2] : (scores[n / 2 - 1] + scores[n / 2]) / 2.0;
+        f.best = scores.back();
+        f.worst = scores.front();
+    }
+    if (f.throws > 0) {
+        f.farkleRate = static_cast<double>(f.farkles) / f.throws;
+    }
+    if (f.banks > 0) {
+        f.averageBank = static_cast<double>(bankSum) / f.banks;
+    }
+    if (f.dice > 0) {
+        const double expected = f.dice / 6.0;
+        for (int count : f.faces) {
+            f.chiSquare += (count - expected) * (count - expected) / expected;
+        }
+        f.fairnessP = chiSquareP(f.chiSquare);
+    }
+    return f;
+}
+
+std::string withThousands(long long n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
+        digits.insert(static_cast<size_t>(i), ",");
+    }
+    return (n < 0 ? "-" : "") + digits;
+}
+
+std::string fairnessLine(const Figures& f) {
+    if (!f.fairnessP) {
+        return "no dice thrown yet";
+    }
+    char p[16];
+    std::snprintf(p, sizeof p, "%.2f", *f.fairnessP);
+    const std::string tail = std::string(": p = ") + p + " over " + withThousands(f.dice) +
+                             (f.dice == 1 ? " die" : " dice");
+    // Fair dice look this uneven less than once in a hundred times.
+    return (*f.fairnessP >= 0.01 ? "the dice look fair" : "the dice look uneven") + tail;
+}
+
+}  // namespace rb::stats

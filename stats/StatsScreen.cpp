@@ -1,0 +1,122 @@
+#include "stats/StatsScreen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "advisor/Solver.h"
+#include "engine/Engine.h"
+#include "journal/Journal.h"
+#include "services/SavedGames.h"
+
+namespace rb::stats {
+namespace {
+
+constexpr size_t kRecentGames = 5;
+
+std::string rounded(std::optional<double> v) {
+    if (!v) {
+        return "-";
+    }
+    return withThousands(std::llround(*v));
+}
+
+std::string percent(double share) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f%%", share * 100);
+    return text;
+}
+
+}  // namespace
+
+double bestPlayAverage() {
+    // The shared tables when they are solved already, else the best average alone, which
+    // solves in milliseconds on this thread; both are exact.
+    static const double average = [] {
+        auto solution = advisor::Solution::sharedIfReady();
+        if (!solution) {
+            solution = advisor::Solution::solve({1, {}});
+        }
+        return solution->roundStart(advisor::Goal::BestAverage, {});
+    }();
+    return average;
+}
+
+const HandlerTable& StatsScreen::handlers() const {
+    static const HandlerTable table("StatsScreen", {handler("onBack", &StatsScreen::onBack)});
+    return table;
+}
+
+void StatsScreen::start() {
+    std::vector<journal::GameRecord> games;
+    if (const auto* journal = dynamic_cast<const journal::Journal*>(SavedGames::current())) {
+        games = journal->store().games(true);
+    }
+    mFiguresNow = computeFigures(games);
+    mStarted = true;
+    const Figures& f = mFiguresNow;
+    for (auto it = games.rbegin(); it != games.rend() && mRecent.size() < kRecentGames; ++it) {
+        mRecent.push_back(*it);
+        mRecent.back().facts.clear();
+    }
+
+    if (mFigures != nullptr) {
+        std::string verdicts;
+        for (size_t v = 0; v < kVerdicts.size(); ++v) {
+            verdicts += std::string(v == 0 ? "" : "   ") + kVerdicts[v] + " " +
+                        std::to_string(f.verdicts[v]);
+        }
+        mFigures->text = "Games played " + std::to_string(f.played) + ", finished " +
+                         std::to_string(f.finished) + "\nAverage " + rounded(f.average) +
+                         "   median " + rounded(f.median) + "   best " + rounded(f.best) +
+                         "   worst " + rounded(f.worst) + "\n" + verdicts + "\nFarkles " +
+                         percent(f.farkleRate) + " of " + withThousands(f.throws) +
+                         " throws, longest streak " + std::to_string(f.longestFarkleStreak) +
+                         "\nSix-dice bonuses " + std::to_string(f.bonuses) + ", continuations " +
+                         std::to_string(f.continuations) + "\nAverage bank per round " +
+                         rounded(f.averageBank);
+    }
+    if (mFairness != nullptr) {
+        std::string faces;
+        for (size_t i = 0; i < f.faces.size(); ++i) {
+            faces +=
+                (i == 0 ? "" : "  ") + std::to_string(i + 1) + ": " + withThousands(f.faces[i]);
+        }
+        std::string line = fairnessLine(f);
+        line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+        mFairness->text = "Faces thrown  " + faces + "\n" + line;
+    }
+    const int tallest = std::max(1, *std::max_element(f.scoreBars.begin(), f.scoreBars.end()));
+    for (size_t i = 0; i < mBars.size() && i < f.scoreBars.size(); ++i) {
+        const float h = std::max(2.f, mBarHeight * static_cast<float>(f.scoreBars[i]) / tallest);
+        const Vec3 at = mBars[i]->localPosition();
+        mBars[i]->setLocalPosition({at.x, mBarBase + h / 2, at.z});
+        mBars[i]->setLocalScale({1, h / mBarHeight, 1});
+    }
+    if (mGames != nullptr) {
+        std::string text;
+        for (const auto& g : mRecent) {
+            text += "#" + std::to_string(g.id) + "  " + g.startedAt.substr(0, 10) + "  " +
+                    journal::statusName(g.status) +
+                    (g.score ? "  " + std::to_string(*g.score) + "  " + g.verdict : "") + "\n";
+        }
+        mGames->text = text.empty() ? "No games yet" : text;
+    }
+    mBestPlayAverage = bestPlayAverage();
+    if (mBestPlay != nullptr) {
+        mBestPlay->text = "Your average " + rounded(f.average) + ", exact best-average play " +
+                          rounded(mBestPlayAverage);
+    }
+}
+
+void StatsScreen::update(float) {
+    if (engine().input().keyDown(Key::Escape)) {
+        onBack();
+    }
+}
+
+void StatsScreen::onBack() {
+    engine().loadScene(0);
+}
+
+}  // namespace rb::stats

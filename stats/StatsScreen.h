@@ -1,0 +1,48 @@
+#pragma once
+// Controller of the statistics screen: works out the figures from the journal
+// when the screen opens, shows them, and goes back to the title on the back
+// key or its BACK control.
+#include <optional>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Widgets.h"
+#include "journal/GameRecord.h"
+#include "stats/Statistics.h"
+
+namespace rb::stats {
+
+// What exact best-average play averages over a whole game (from the advisor).
+double bestPlayAverage();
+
+class StatsScreen : public Cloneable<StatsScreen> {
+  public:
+    // Scene references, wired when the scene is built.
+    Label* mFigures = nullptr;
+    Label* mFairness = nullptr;
+    Label* mBestPlay = nullptr;
+    Label* mGames = nullptr;
+    std::vector<GameObject*> mBars;  // one per score bar, grown upwards from its base
+    float mBarBase = 0;              // where the bars stand
+    float mBarHeight = 120;          // the tallest bar
+
+    void start() override;
+    void update(float dt) override;
+    const HandlerTable& handlers() const override;
+    void onBack();
+
+    bool hasStarted() const { return mStarted; }
+    const Figures& figures() const { return mFiguresNow; }
+    // The exact best-average play's expected final score.
+    double bestPlay() const { return mBestPlayAverage; }
+    // The newest games first, as listed on the screen.
+    const std::vector<journal::GameRecord>& recentGames() const { return mRecent; }
+
+  private:
+    bool mStarted = false;
+    Figures mFiguresNow;
+    double mBestPlayAverage = 0;
+    std::vector<journal::GameRecord> mRecent;
+};
+
+}  // namespace rb::stats

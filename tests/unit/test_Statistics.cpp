@@ -1,0 +1,136 @@
+// The statistics screen's figures from a small fixture of games, against figures worked out by
+// hand; the fairness test's p-value against the chi-square table; the screen itself through
+// automation.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "journal/JournalStore.h"
+#include "stats/Statistics.h"
+#include "unit/JournalFixture.h"
+
+namespace rb {
+namespace {
+
+using journal::Fact;
+using journal::GameRecord;
+using journal::Status;
+using K = Fact::Kind;
+
+Fact thrown(std::vector<int> faces) {
+    return {1, K::Throw, std::move(faces), 0, 0};
+}
+Fact banked(int points) {
+    return {1, K::Bank, {}, points, 0};
+}
+Fact fact(K kind) {
+    return {1, kind, {}, 0, 0};
+}
+
+GameRecord game(Status status, std::optional<int> score, std::string verdict,
+                std::vector<Fact> facts) {
+    GameRecord g;
+    g.status = status;
+    g.score = score;
+    g.verdict = std::move(verdict);
+    g.facts = std::move(facts);
+    return g;
+}
+
+// Five games: three finished (1200, 4500, 12000), one abandoned, one being played.
+std::vector<GameRecord> fixture() {
+    return {
+        game(Status::Finished, 4500, "Good one!!",
+             {thrown({1, 2, 3, 4, 5, 6}), banked(1500), thrown({2, 3, 4, 6, 6, 2}), fact(K::Bonus),
+              banked(500), thrown({2, 3}), fact(K::Farkle), banked(0), thrown({4, 6}),
+              fact(K::Farkle), banked(0), thrown({1, 1, 1, 5, 5, 5}), fact(K::Continue),
+              thrown({1, 5, 2, 2, 3, 3}), banked(2550)}),
+        game(Status::Finished, 1200, "Can play better!",
+             {thrown({1, 5, 2, 3, 4, 6}), banked(150), thrown({2, 4}), fact(K::Farkle), banked(0)}),
+        game(Status::Finished, 12000, "Congrats!!", {thrown({1, 1, 1, 1, 1, 1}), banked(12000)}),
+        game(Status::Abandoned, std::nullopt, "", {thrown({6, 6, 6, 6, 6, 6})}),
+        game(Status::Playing, std::nullopt, "", {thrown({3}), fact(K::Farkle)}),
+    };
+}
+
+TEST(Statistics, FiguresOfAFixtureMatchTheHandWorkedOnes) {
+    const stats::Figures f = stats::computeFigures(fixture());
+    EXPECT_EQ(f.played, 5);
+    EXPECT_EQ(f.finished, 3);
+    EXPECT_EQ(f.average, 5900);
+    EXPECT_EQ(f.median, 4500);
+    EXPECT_EQ(f.best, 12000);
+    EXPECT_EQ(f.worst, 1200);
+    EXPECT_THAT(f.scoreBars, ::testing::ElementsAre(0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1));
+    EXPECT_THAT(f.verdicts, ::testing::ElementsAre(1, 1, 0, 1));
+    EXPECT_EQ(f.throws, 11);
+    EXPECT_EQ(f.farkles, 4);
+    EXPECT_DOUBLE_EQ(f.farkleRate, 4.0 / 11);
+    // Two farkled rounds one after another in the first game; a round banked at 0 does not
+    // end the streak, one with points does.
+    EXPECT_EQ(f.longestFarkleStreak, 2);
+    EXPECT_EQ(f.bonuses, 1);
+    EXPECT_EQ(f.continuations, 1);
+    EXPECT_EQ(f.banks, 8);
+    EXPECT_EQ(f.averageBank, 16700 / 8.0);
+    EXPECT_THAT(f.faces, ::testing::ElementsAre(12, 8, 7, 5, 6, 11));
+    EXPECT_EQ(f.dice, 49);
+    EXPECT_NEAR(f.chiSquare, 4.755102, 1e-6);
+    ASSERT_TRUE(f.fairnessP.has_value());
+    EXPECT_NEAR(*f.fairnessP, 0.446493, 1e-6);
+    EXPECT_EQ(stats::fairnessLine(f), "the dice look fair: p = 0.45 over 49 dice");
+}
+
+TEST(Statistics, NoGamesGiveNoAveragesAndNoFairnessTest) {
+    const stats::Figures f = stats::computeFigures({});
+    EXPECT_EQ(f.played, 0);
+    EXPECT_FALSE(f.average || f.median || f.best || f.worst || f.averageBank || f.fairnessP);
+    EXPECT_EQ(stats::fairnessLine(f), "no dice thrown yet");
+}
+
+// The chi-square table for five degrees of freedom.
+TEST(Statistics, FairnessPFollowsTheChiSquareTable) {
+    const std::pair<double, double> kTable[] = {{0, 1},
+                                                {1.145476, 0.95},
+                                                {4.351460, 0.50},
+                                                {11.070498, 0.05},
+                                                {15.086272, 0.01},
+                                                {20.515006, 0.001}};
+    for (const auto& [x, p] : kTable) {
+        EXPECT_NEAR(stats::chiSquareP(x), p, 1e-6) << "chi-square " << x;
+    }
+}
+
+TEST(Statistics, UnevenDiceAreCalledUneven) {
+    stats::Figures f;
+    f.dice = 5113;
+    f.fairnessP = 0.004;
+    EXPECT_EQ(stats::fairnessLine(f), "the dice look uneven: p = 0.00 over 5,113 dice");
+}
+
+// The screen: from the title, with the journal's games, and back.
+TEST(StatsScreen, ShowsTheJournalsFiguresAndBackLeaves) {
+    journal::MemoryJournalStore store;
+    MemoryPreferenceStore prefs;
+    JournalSession s(3, store, prefs);
+    s.run(
+        "tap play\nthrow 1 4 5 5 2 6\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\n"
+        "back\nwait 0.3\ntap quit-yes\nwait 2\n");
+    s.closeAd();
+    s.run("tap stats");
+    const std::string shown = s.state();
+    EXPECT_THAT(shown, ::testing::HasSubstr("\"scene\":\"StatsScene\""));
+    EXPECT_THAT(shown, ::testing::HasSubstr("\"played\":1,\"finished\":0"));
+    EXPECT_THAT(shown, ::testing::HasSubstr("\"faces\":[1,1,0,1,2,1],\"dice\":6"));
+    EXPECT_THAT(shown, ::testing::HasSubstr("\"bestPlayAverage\":7045."));
+    EXPECT_THAT(shown, ::testing::HasSubstr("\"status\":\"playing\""));
+    s.run("back");
+    const std::string title = s.state();
+    EXPECT_THAT(title, ::testing::HasSubstr("\"scene\":\"TitleScene\""));
+    EXPECT_THAT(title, ::testing::Not(::testing::HasSubstr("\"stats\"")));
+    EXPECT_THAT(title, ::testing::HasSubstr("\"canContinue\":true"));
+}
+
+}  // namespace
+}  // namespace rb
