@@ -166,4 +166,19 @@ std::optional<Hint> hint(const Solution& solution, Goal goal, const Situation& s
     return h;
 }
 
+std::string describe(const Alternative& a) {
+    switch (a.move) {
+        case Move::BankEarlierRows:
+            return "bank " + std::to_string(a.total) + " without a row";
+        case Move::SetAsideAndBank:
+            return "set aside " + a.row.text() + " (" + std::to_string(a.rowValue) + "), bank " +
+                   std::to_string(a.total);
+        case Move::SetAsideAndThrow:
+            break;
+    }
+    return "set aside " + a.row.text() + " (" + std::to_string(a.rowValue) + "), throw " +
+           std::to_string(a.nextDice) + (a.nextDice == kDiceCount ? " fresh" : "") + " dice at " +
+           std::to_string(a.total);
+}
+
 }  // namespace rb::advisor

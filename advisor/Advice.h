@@ -4,6 +4,7 @@
 // or a bot follows.
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "advisor/Dice.h"
@@ -73,6 +74,10 @@ struct ThrowAdvice {
 };
 
 ThrowAdvice adviseThrow(const Solution& solution, const Situation& situation, const Faces& thrown);
+
+// An alternative in words, as `rollbank advise` lists it: "set aside 1 5 (150),
+// throw 4 dice at 150", "set aside 1 (100), bank 500", "bank 400 without a row".
+std::string describe(const Alternative& alternative);
 
 // Before a throw of `dice` dice (six after an emptied board or at the start
 // of a round) holding the situation's round total.

@@ -174,20 +174,9 @@ std::string pad(std::string s, size_t width, bool right = false) {
 }
 
 std::string describe(const Alternative& a, const Faces& currentRow) {
-    std::string text;
-    switch (a.move) {
-        case Move::BankEarlierRows:
-            return "bank " + std::to_string(a.total) + " without a row" +
-                   (currentRow.empty() ? "" : " (take back " + currentRow.text() + ")");
-        case Move::SetAsideAndBank:
-            text = "set aside " + a.row.text() + " (" + std::to_string(a.rowValue) + "), bank " +
-                   std::to_string(a.total);
-            break;
-        case Move::SetAsideAndThrow:
-            text = "set aside " + a.row.text() + " (" + std::to_string(a.rowValue) + "), throw " +
-                   std::to_string(a.nextDice) + (a.nextDice == kDiceCount ? " fresh" : "") +
-                   " dice at " + std::to_string(a.total);
-            break;
+    const std::string text = advisor::describe(a);
+    if (a.move == Move::BankEarlierRows && !currentRow.empty()) {
+        return text + " (take back " + currentRow.text() + ")";
     }
     return text;
 }

@@ -7,6 +7,7 @@
 #include "advisor/Solver.h"
 #include "engine/Engine.h"
 #include "journal/Journal.h"
+#include "review/GameReview.h"
 #include "services/SavedGames.h"
 
 namespace rb::stats {
@@ -30,16 +31,7 @@ std::string percent(double share) {
 }  // namespace
 
 double bestPlayAverage() {
-    // The shared tables when they are solved already, else the best average alone, which
-    // solves in milliseconds on this thread; both are exact.
-    static const double average = [] {
-        auto solution = advisor::Solution::sharedIfReady();
-        if (!solution) {
-            solution = advisor::Solution::solve({1, {}});
-        }
-        return solution->roundStart(advisor::Goal::BestAverage, {});
-    }();
-    return average;
+    return review::averageTables()->roundStart(advisor::Goal::BestAverage, {});
 }
 
 const HandlerTable& StatsScreen::handlers() const {

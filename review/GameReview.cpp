@@ -1,0 +1,151 @@
+#include "review/GameReview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "advisor/Advice.h"
+
+namespace rb::review {
+namespace {
+
+using advisor::Faces;
+using advisor::Goal;
+using journal::Fact;
+
+// Losses below this are rounding: the choice was as good as the best.
+constexpr double kSameValue = 0.05;
+
+// The open decision: a scoring throw and the dice set aside from it so far.
+struct Open {
+    advisor::Situation situation;
+    Faces thrown;
+    Faces row;
+    advisor::ThrowAdvice advice;
+};
+
+}  // namespace
+
+std::shared_ptr<const advisor::Solution> averageTables() {
+#ifdef __EMSCRIPTEN__
+    static const auto tables = advisor::Solution::solve({1, {}});
+    return tables;
+#else
+    return advisor::Solution::waitFor(Goal::BestAverage);
+#endif
+}
+
+Review reviewGame(const advisor::Solution& tables, const journal::GameRecord& game) {
+    Review review;
+    review.game = game.id;
+    review.startValue = tables.roundStart(Goal::BestAverage, {});
+    advisor::GameSituation now;
+    int total = 0;
+    std::optional<Open> open;
+
+    // Closes the open decision with the player's move.
+    const auto decide = [&](bool banked) {
+        if (!open) {
+            return;
+        }
+        const Open o = *open;
+        open.reset();
+        const auto move = !banked         ? advisor::Move::SetAsideAndThrow
+                          : o.row.empty() ? advisor::Move::BankEarlierRows
+                                          : advisor::Move::SetAsideAndBank;
+        const auto& alternatives = o.advice.alternatives;
+        const auto chosen = std::find_if(
+            alternatives.begin(), alternatives.end(),
+            [&](const advisor::Alternative& a) { return a.move == move && a.row == o.row; });
+        const auto best = o.advice.best[advisor::goalIndex(Goal::BestAverage)];
+        const auto average = [](const advisor::Alternative& a) {
+            return a.values[advisor::goalIndex(Goal::BestAverage)].value_or(0);
+        };
+        if (!best || chosen == alternatives.end()) {
+            return;  // not one of the table's choices
+        }
+        Decision d;
+        d.round = o.situation.game.round + 1;
+        d.score = o.situation.game.score;
+        d.farkles = o.situation.game.farkles;
+        d.total = o.situation.total;
+        d.thrown = o.thrown.list();
+        d.did = advisor::describe(*chosen);
+        d.value = average(*chosen);
+        d.bestValue = average(alternatives[*best]);
+        d.best = advisor::describe(alternatives[*best]);
+        d.lost = std::max(0.0, d.bestValue - d.value);
+        d.isBest = d.lost < kSameValue;
+        if (d.isBest) {
+            d.best = d.did;  // an equal choice is as good as the one listed first
+        }
+        total = chosen->total;
+        review.givenAway += d.lost;
+        review.decisions.push_back(std::move(d));
+    };
+
+    for (const Fact& fact : game.facts) {
+        switch (fact.kind) {
+            case Fact::Kind::Throw: {
+                decide(false);
+                open.reset();
+                const Faces thrown = Faces::of(fact.faces);
+                try {
+                    const advisor::Situation situation{now, total};
+                    auto advice = advisor::adviseThrow(tables, situation, thrown);
+                    if (advice.result == advisor::ThrowResult::Scoring) {
+                        open = Open{situation, thrown, {}, std::move(advice)};
+                    }
+                } catch (const std::exception&) {
+                    // A moment the advisor does not know (a damaged record): no decision.
+                }
+                break;
+            }
+            case Fact::Kind::SetAside:
+                if (open && !fact.faces.empty()) {
+                    open->row = open->row.plus(Faces::of(fact.faces));
+                }
+                break;
+            case Fact::Kind::GiveBack:
+                if (open && !fact.faces.empty() && open->row.contains(Faces::of(fact.faces))) {
+                    open->row = open->row.minus(Faces::of(fact.faces));
+                }
+                break;
+            case Fact::Kind::Continue:
+                decide(false);
+                break;
+            case Fact::Kind::Farkle:
+                open.reset();
+                now.farkles = fact.total;
+                break;
+            case Fact::Kind::Bonus:
+                open.reset();
+                break;
+            case Fact::Kind::Bank:
+                decide(true);
+                now.round += 1;
+                now.score = fact.total;
+                if (fact.points > 0 || now.farkles >= 3) {
+                    now.farkles = 0;
+                }
+                total = 0;
+                break;
+            case Fact::Kind::End:
+                break;
+        }
+    }
+    if (!review.decisions.empty()) {
+        int best = 0;
+        for (const auto& d : review.decisions) {
+            best += d.isBest ? 1 : 0;
+        }
+        review.accuracy = static_cast<double>(best) / static_cast<double>(review.decisions.size());
+    }
+    if (game.status == journal::Status::Finished && game.score) {
+        review.finalScore = game.score;
+        review.luck = *game.score - (review.startValue - review.givenAway);
+    }
+    return review;
+}
+
+}  // namespace rb::review

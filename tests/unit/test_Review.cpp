@@ -1,0 +1,140 @@
+// The review of a game, decision by decision: a scripted game's decisions, what the player
+// did and what was best and their values, checked against `rollbank advise` at the same
+// moments; the totals (points given away, accuracy, luck) add up.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "journal/JournalStore.h"
+#include "reliability/ReliabilityKit.h"
+#include "review/GameReview.h"
+#include "unit/JournalFixture.h"
+
+namespace rb {
+namespace {
+
+// Four rounds with choices (one of them poor), then six rounds of six-dice bonuses.
+constexpr const char* kGame =
+    "tap play\n"
+    // Round 1: 1 5 5 2 3 6, the player sets aside 1 5 5 and throws three dice.
+    "throw 1 5 5 2 3 6\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\ntap board 0\nwait 0.5\n"
+    "tap board 0\nwait 0.5\n"
+    // 3 3 3: set aside and bank 500.
+    "throw 3 3 3\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\ntap board 0\nwait 0.5\n"
+    "tap board 0\nwait 0.5\ntap collect\nwait 0.5\n"
+    // Round 2: 1 1 1 2 3 4: all three 1s, bank at once (1000).
+    "throw 1 1 1 2 3 4\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\ntap board 0\nwait 0.5\n"
+    "tap board 0\nwait 0.5\ntap collect\nwait 0.5\n"
+    // Round 3: 5 2 3 4 6 6, a 5, then a farkle.
+    "throw 5 2 3 4 6 6\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\n"
+    "throw 2 3 4 6 6\ntap cup\nwait 6\n"
+    // Round 4: 1 5 2 3 4 6: 1 and 5 set aside, bank 150 is refused below 300, throw four.
+    "throw 1 5 2 3 4 6\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\ntap board 0\nwait 0.5\n"
+    "throw 1 1 2 3\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\ntap board 0\nwait 0.5\n"
+    "tap collect\nwait 0.5\n";
+
+journal::GameRecord playedGame(bool finish) {
+    journal::MemoryJournalStore store;
+    MemoryPreferenceStore prefs;
+    {
+        JournalSession s(4, store, prefs);
+        s.run(kGame);
+        for (int round = 5; finish && round <= 10; ++round) {
+            s.run("throw 2 3 4 6 6 4\ntap cup\nwait 4\n");
+        }
+    }
+    return *store.game(1);
+}
+
+// The value of the alternative `description` in the average column of `rollbank advise`.
+std::optional<double> adviseValue(const std::string& output, const std::string& description) {
+    std::istringstream in(output);
+    bool table = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("Every alternative")) {
+            table = true;
+            continue;
+        }
+        if (table && line.starts_with("  " + description + "  ")) {
+            return std::strtod(line.c_str() + 2 + description.size(), nullptr);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string adviseBest(const std::string& output) {
+    const auto at = output.find("  best average:");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const auto start = output.find_first_not_of(' ', at + 15);
+    return output.substr(start, output.find("  ->", start) - start);
+}
+
+TEST(GameReview, EachDecisionMatchesTheAdviseCommandAtThatMoment) {
+    const auto game = playedGame(false);
+    const auto review = review::reviewGame(*review::averageTables(), game);
+    // Round 1: two decisions; round 2: one; round 3: one before the farkle; round 4: two.
+    ASSERT_EQ(review.decisions.size(), 6u);
+    EXPECT_EQ(review.decisions[0].did, "set aside 1 5 5 (200), throw 3 dice at 200");
+    EXPECT_THAT(review.decisions[0].thrown, ::testing::ElementsAre(1, 2, 3, 5, 5, 6));
+    EXPECT_EQ(review.decisions[1].did, "set aside 3 3 3 (300), bank 500");
+    EXPECT_EQ(review.decisions[2].did, "set aside 1 1 1 (1000), bank 1000");
+    EXPECT_EQ(review.decisions[3].round, 3);
+    EXPECT_EQ(review.decisions[5].total, 150);
+
+    for (const auto& d : review.decisions) {
+        std::string faces;
+        for (int f : d.thrown) {
+            faces += std::to_string(f);
+        }
+        const auto run =
+            reliability::runGame({"advise", "--round", std::to_string(d.round), "--score",
+                                  std::to_string(d.score), "--farkles", std::to_string(d.farkles),
+                                  "--total", std::to_string(d.total), "--throw", faces});
+        ASSERT_EQ(run.status, 0) << run.err;
+        SCOPED_TRACE(run.out);
+        const auto chosen = adviseValue(run.out, d.did);
+        ASSERT_TRUE(chosen.has_value()) << "no alternative \"" << d.did << "\"";
+        EXPECT_NEAR(d.value, *chosen, 0.051);
+        const std::string best = adviseBest(run.out);
+        const auto bestValue = adviseValue(run.out, best);
+        ASSERT_TRUE(bestValue.has_value());
+        EXPECT_NEAR(d.bestValue, *bestValue, 0.051);
+        EXPECT_NEAR(d.lost, *bestValue - *chosen, 0.11);
+        if (!d.isBest) {
+            EXPECT_EQ(d.best, best);
+        }
+    }
+}
+
+TEST(GameReview, TotalsAddUp) {
+    const auto game = playedGame(true);
+    ASSERT_EQ(game.status, journal::Status::Finished);
+    const auto review = review::reviewGame(*review::averageTables(), game);
+    double lost = 0;
+    int best = 0;
+    for (const auto& d : review.decisions) {
+        EXPECT_GE(d.lost, 0);
+        lost += d.lost;
+        best += d.isBest ? 1 : 0;
+    }
+    EXPECT_NEAR(review.givenAway, lost, 1e-9);
+    ASSERT_TRUE(review.accuracy && review.finalScore && review.luck);
+    EXPECT_DOUBLE_EQ(*review.accuracy, static_cast<double>(best) / review.decisions.size());
+    EXPECT_NEAR(review.startValue, 7045.4, 0.05);
+    EXPECT_EQ(*review.finalScore, 500 + 1000 + 0 + 350 + 6 * 500);
+    EXPECT_NEAR(*review.luck, *review.finalScore - (review.startValue - review.givenAway), 1e-9);
+}
+
+TEST(GameReview, AnUnfinishedGameHasNoLuckYet) {
+    const auto review = review::reviewGame(*review::averageTables(), playedGame(false));
+    EXPECT_FALSE(review.luck.has_value());
+    EXPECT_FALSE(review.finalScore.has_value());
+}
+
+}  // namespace
+}  // namespace rb
