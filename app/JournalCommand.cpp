@@ -13,6 +13,8 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "journal/Replay.h"
 #include "journal/sqlite/SqliteJournalStore.h"
+#include "review/GameReview.h"
+#include "review/ReviewScreen.h"
 #include "scenes/Scenes.h"
 #include "services/PreferenceManager.h"
 
@@ -33,6 +35,9 @@ Commands:
   export [--format json|csv]
                        every game (json: with inputs and facts; csv: one line
                        per fact)
+  review N             game N decision by decision against the advisor's best
+                       average: what you did, what was best, the points given
+                       away, accuracy and luck
   replay N             play game N back headless and print its last state
                        (--screenshot FILE draws it, --size WxH)
 
@@ -269,10 +274,10 @@ int runJournalCommand(int argc, char** argv, const char* /*version*/) {
         }
     }
     if (words.empty()) {
-        return usage("which command? list, show, export or replay");
+        return usage("which command? list, show, export, review or replay");
     }
     const std::string_view command = words[0];
-    const bool needsGame = command == "show" || command == "replay";
+    const bool needsGame = command == "show" || command == "replay" || command == "review";
     if (command != "list" && command != "export" && !needsGame) {
         return usage("unknown command '" + std::string(command) + "'");
     }
@@ -313,6 +318,16 @@ int runJournalCommand(int argc, char** argv, const char* /*version*/) {
     }
     if (command == "show") {
         show(*game);
+        return 0;
+    }
+    if (command == "review") {
+        const auto r = review::reviewGame(*review::averageTables(), *game);
+        std::cout << "Game " << r.game << " (random source: seed " << game->seed << " after "
+                  << game->draws << " draws)\n"
+                  << review::summaryText(r) << "\n\n";
+        for (const auto& d : r.decisions) {
+            std::cout << review::decisionText(d) << "\n";
+        }
         return 0;
     }
     return replay(*game, screenshot, width, height);

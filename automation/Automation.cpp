@@ -13,6 +13,7 @@
 #include "automation/Json.h"
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
+#include "review/ReviewScreen.h"
 #include "rules/DiceGo.h"
 #include "scenes/Scenes.h"
 #include "services/AdHelper.h"
@@ -59,6 +60,7 @@ const char* objectForTap(std::string_view name) {
         {"ad-close", "AdCloseButton"},
         {"continue", "ContinueButton"},
         {"stats", "StatsButton"},
+        {"review", "ReviewButton"},
     };
     for (const auto& [tap, object] : kTargets) {
         if (name == tap) {
@@ -328,6 +330,50 @@ void writeStats(JsonWriter& j, Engine& engine) {
     j.endObject();
 }
 
+// The review screen's review, or null when there is no game to review.
+void writeReview(JsonWriter& j, Engine& engine) {
+    const GameObject* obj = engine.findAny("ReviewController");
+    const auto* screen = obj != nullptr ? obj->getComponent<review::ReviewScreen>() : nullptr;
+    j.key("review");
+    if (screen == nullptr || !screen->review()) {
+        j.null();
+        return;
+    }
+    const review::Review& r = *screen->review();
+    j.beginObject();
+    j.key("game").value(static_cast<long long>(r.game));
+    j.key("finalScore");
+    r.finalScore ? j.value(*r.finalScore) : j.null();
+    j.key("startValue").value(r.startValue);
+    j.key("givenAway").value(r.givenAway);
+    j.key("accuracy");
+    optionalNumber(j, r.accuracy);
+    j.key("luck");
+    optionalNumber(j, r.luck);
+    j.key("decisions").beginArray();
+    for (const auto& d : r.decisions) {
+        j.beginObject();
+        j.key("round").value(d.round);
+        j.key("score").value(d.score);
+        j.key("farkles").value(d.farkles);
+        j.key("total").value(d.total);
+        j.key("thrown").beginArray();
+        for (int f : d.thrown) {
+            j.value(f);
+        }
+        j.endArray();
+        j.key("did").value(d.did);
+        j.key("best").value(d.best);
+        j.key("value").value(d.value);
+        j.key("bestValue").value(d.bestValue);
+        j.key("lost").value(d.lost);
+        j.key("isBest").value(d.isBest);
+        j.endObject();
+    }
+    j.endArray();
+    j.endObject();
+}
+
 }  // namespace
 
 std::string stateJson(Engine& engine) {
@@ -378,6 +424,9 @@ std::string stateJson(Engine& engine) {
     }
     if (engine.activeSceneName() == kStatsSceneName) {
         writeStats(j, engine);
+    }
+    if (engine.activeSceneName() == kReviewSceneName) {
+        writeReview(j, engine);
     }
     j.endObject();
     return j.str();

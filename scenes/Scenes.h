@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/GameObject.h"
 
 namespace rb {
 
@@ -12,13 +13,17 @@ class Engine;
 constexpr const char* kTitleSceneName = "TitleScene";
 constexpr const char* kGameSceneName = "GameScene";
 constexpr const char* kStatsSceneName = "StatsScene";
+constexpr const char* kReviewSceneName = "ReviewScene";
 
-// Registers the scenes in build order: title, game, statistics.
+// Registers the scenes in build order: title, game, statistics, review.
 void registerScenes(Engine& engine);
 
 void buildTitleScene(Engine& engine);
 void buildGameScene(Engine& engine);
 void buildStatsScene(Engine& engine);
+void buildReviewScene(Engine& engine);
+// The REVIEW control ("ReviewButton"), which opens the review of the newest game.
+void addReviewControl(GameObject& parent, Vec2 at, int depth);
 
 // The six effect clips, by effect index, synthesised on first use.
 const std::vector<AudioClip>& effectClips();

@@ -43,8 +43,9 @@ void buildStatsScene(Engine& engine) {
     screen.mBestPlay = &label(root, "BestPlay", "", {0, -150}, 680, 50, 26, 10, kGold);
     label(root, "GamesTitle", "Latest games", {0, -220}, 680, 40, 28, 10, kGold);
     screen.mGames = &label(root, "Games", "", {0, -340}, 680, 190, 24, 10, kInk);
-    kit::button(root, "StatsBackButton", "Ui/Button", "BACK", {0, -530}, 280, 90, 20, controllerObj,
-                "onBack");
+    kit::button(root, "StatsBackButton", "Ui/Button", "BACK", {-150, -530}, 260, 90, 20,
+                controllerObj, "onBack");
+    addReviewControl(root, {150, -530}, 20);
 }
 
 }  // namespace rb

@@ -75,6 +75,7 @@ void registerScenes(Engine& engine) {
     engine.registerScene(kTitleSceneName, buildTitleScene);
     engine.registerScene(kGameSceneName, buildGameScene);
     engine.registerScene(kStatsSceneName, buildStatsScene);
+    engine.registerScene(kReviewSceneName, buildReviewScene);
 }
 
 }  // namespace rb

@@ -136,5 +136,25 @@ TEST(GameReview, AnUnfinishedGameHasNoLuckYet) {
     EXPECT_FALSE(review.finalScore.has_value());
 }
 
+// From the end dialog: the review of the game just finished, and back to the title.
+TEST(ReviewScreen, TheEndDialogsReviewShowsTheFinishedGame) {
+    journal::MemoryJournalStore store;
+    MemoryPreferenceStore prefs;
+    JournalSession s(4, store, prefs);
+    s.run(kGame);
+    for (int round = 5; round <= 10; ++round) {
+        s.run("throw 2 3 4 6 6 4\ntap cup\nwait 4\n");
+    }
+    ASSERT_THAT(s.state(), ::testing::HasSubstr("\"endDialog\":true"));
+    s.run("tap review");
+    const std::string shown = s.state();
+    EXPECT_THAT(shown, ::testing::HasSubstr("\"scene\":\"ReviewScene\""));
+    EXPECT_THAT(shown, ::testing::HasSubstr("\"review\":{\"game\":1,\"finalScore\":4850,"));
+    EXPECT_THAT(shown,
+                ::testing::HasSubstr("\"did\":\"set aside 1 5 5 (200), throw 3 dice at 200\""));
+    s.run("back");
+    EXPECT_THAT(s.state(), ::testing::HasSubstr("\"scene\":\"TitleScene\""));
+}
+
 }  // namespace
 }  // namespace rb

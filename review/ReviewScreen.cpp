@@ -1,0 +1,123 @@
+#include "review/ReviewScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/Engine.h"
+#include "journal/Journal.h"
+#include "services/SavedGames.h"
+
+namespace rb::review {
+namespace {
+
+constexpr size_t kShownDecisions = 8;
+
+std::string points(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", v);
+    return text;
+}
+
+}  // namespace
+
+std::string summaryText(const Review& r) {
+    std::string text =
+        "Playing every choice best from the start averages " + points(r.startValue) + " points.\n";
+    text += "Your choices gave away about " + points(r.givenAway) + " points of that.\n";
+    if (r.accuracy) {
+        const auto best = static_cast<long>(std::lround(*r.accuracy * r.decisions.size()));
+        text += std::to_string(best) + " of " + std::to_string(r.decisions.size()) +
+                " choices were the best (" + points(*r.accuracy * 100) + "% accuracy).\n";
+    }
+    if (r.finalScore && r.luck) {
+        text += "You scored " + std::to_string(*r.finalScore) + "; your choices were worth " +
+                points(r.startValue - r.givenAway) + ", so the dice gave you " +
+                (*r.luck >= 0 ? "+" : "") + points(*r.luck) + " (luck).";
+    } else {
+        text += "The game is not finished.";
+    }
+    return text;
+}
+
+std::string decisionText(const Decision& d) {
+    std::string thrown;
+    for (int f : d.thrown) {
+        thrown += (thrown.empty() ? "" : " ") + std::to_string(f);
+    }
+    std::string text =
+        "Round " + std::to_string(d.round) + ", threw " + thrown + ": you chose " + d.did;
+    if (d.isBest) {
+        return text + " - the best choice";
+    }
+    return text + "; best was " + d.best + " (about " + points(d.lost) + " points better)";
+}
+
+const HandlerTable& ReviewScreen::handlers() const {
+    static const HandlerTable table("ReviewScreen", {handler("onBack", &ReviewScreen::onBack)});
+    return table;
+}
+
+void ReviewScreen::start() {
+    const auto* journal = dynamic_cast<const journal::Journal*>(SavedGames::current());
+    std::optional<journal::GameRecord> game;
+    if (journal != nullptr) {
+        const auto games = journal->store().games(false);
+        if (!games.empty()) {
+            game = journal->store().game(games.back().id);
+        }
+    }
+    if (!game) {
+        if (mSummary != nullptr) {
+            mSummary->text = "No game to review yet.";
+        }
+        return;
+    }
+    mReview = reviewGame(*averageTables(), *game);
+    if (mTitle != nullptr) {
+        mTitle->text = "Review of game " + std::to_string(game->id);
+    }
+    if (mSummary != nullptr) {
+        mSummary->text = summaryText(*mReview);
+    }
+    if (mDecisions != nullptr) {
+        // The costliest choices first; the rest were close to the best.
+        std::vector<const Decision*> worst;
+        for (const auto& d : mReview->decisions) {
+            if (!d.isBest) {
+                worst.push_back(&d);
+            }
+        }
+        std::stable_sort(worst.begin(), worst.end(),
+                         [](const Decision* a, const Decision* b) { return a->lost > b->lost; });
+        std::string text = mReview->decisions.empty() ? "No choices made yet."
+                           : worst.empty()            ? "Every choice was the best one."
+                                                      : "Costliest choices:";
+        for (size_t i = 0; i < worst.size() && i < kShownDecisions; ++i) {
+            text += "\n" + decisionText(*worst[i]);
+        }
+        mDecisions->text = text;
+    }
+}
+
+void ReviewScreen::update(float) {
+    if (engine().input().keyDown(Key::Escape)) {
+        onBack();
+    }
+}
+
+void ReviewScreen::onBack() {
+    engine().loadScene(0);
+}
+
+const HandlerTable& ReviewLink::handlers() const {
+    static const HandlerTable table("ReviewLink", {handler("onReview", &ReviewLink::onReview)});
+    return table;
+}
+
+void ReviewLink::onReview() {
+    engine().loadScene("ReviewScene");
+}
+
+}  // namespace rb::review

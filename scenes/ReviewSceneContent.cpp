@@ -1,0 +1,33 @@
+// The review screen: the summary of the newest game's review and its
+// costliest choices, with a BACK control.
+#include "review/ReviewScreen.h"
+#include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
+
+namespace rb {
+namespace {
+constexpr ColorF kInk{0.98f, 0.96f, 0.88f, 1};
+constexpr ColorF kGold{1.f, 0.84f, 0.35f, 1};
+}  // namespace
+
+void buildReviewScene(Engine& engine) {
+    using kit::label;
+    GameObject& root = engine.createObject("ReviewRoot");
+    GameObject& controllerObj = root.createChild("ReviewController");
+    auto& screen = controllerObj.addComponent<review::ReviewScreen>();
+    kit::sprite(root, "Background", "Game_Play/Table", {0, 0}, kDesignWidth, kDesignHeight, 0);
+    screen.mTitle = &label(root, "Title", "Review", {0, 560}, 680, 90, 56, 10, kGold);
+    screen.mSummary = &label(root, "Summary", "", {0, 380}, 680, 220, 24, 10, kInk);
+    screen.mDecisions = &label(root, "Decisions", "", {0, -60}, 680, 600, 22, 10, kInk);
+    kit::button(root, "ReviewBackButton", "Ui/Button", "BACK", {0, -530}, 280, 90, 20,
+                controllerObj, "onBack");
+}
+
+void addReviewControl(GameObject& parent, Vec2 at, int depth) {
+    GameObject& link = parent.createChild("ReviewLink");
+    link.addComponent<review::ReviewLink>();
+    kit::button(parent, "ReviewButton", "Ui/Button", "REVIEW", at, 240, 80, depth, link,
+                "onReview");
+}
+
+}  // namespace rb
