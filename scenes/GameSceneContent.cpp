@@ -248,7 +248,7 @@ void buildGameScene(Engine& engine) {
     game.mGameEndDlgMSg = &label(end, "message", "", {0, 30}, 560, 110, 30, 122, kInk);
     button(end, "PlayAgainButton", "Ui/Button", "PLAY AGAIN", {0, -130}, 320, 96, 122,
            controllerObj, "onPlayAgain");
-    addReviewControl(end, {0, -290}, 122);
+    addReviewControl(end, {0, -203}, 122, {200, 46});
     end.setActive(false);
     game.mGameEndDlg = &end;
 

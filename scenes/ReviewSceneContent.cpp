@@ -23,10 +23,10 @@ void buildReviewScene(Engine& engine) {
                 controllerObj, "onBack");
 }
 
-void addReviewControl(GameObject& parent, Vec2 at, int depth) {
+void addReviewControl(GameObject& parent, Vec2 at, int depth, Vec2 size) {
     GameObject& link = parent.createChild("ReviewLink");
     link.addComponent<review::ReviewLink>();
-    kit::button(parent, "ReviewButton", "Ui/Button", "REVIEW", at, 240, 80, depth, link,
+    kit::button(parent, "ReviewButton", "Ui/Button", "REVIEW", at, size.x, size.y, depth, link,
                 "onReview");
 }
 

@@ -23,7 +23,7 @@ void buildGameScene(Engine& engine);
 void buildStatsScene(Engine& engine);
 void buildReviewScene(Engine& engine);
 // The REVIEW control ("ReviewButton"), which opens the review of the newest game.
-void addReviewControl(GameObject& parent, Vec2 at, int depth);
+void addReviewControl(GameObject& parent, Vec2 at, int depth, Vec2 size = {240, 80});
 
 // The six effect clips, by effect index, synthesised on first use.
 const std::vector<AudioClip>& effectClips();

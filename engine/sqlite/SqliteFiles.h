@@ -17,6 +17,9 @@
 
 namespace rb::sqlitefiles {
 
+using Database = SqlitePreferenceStore::Database;
+using Statement = SqlitePreferenceStore::Statement;
+
 // Resets a statement and drops its bound parameters when the scope ends.
 class StatementUse {
   public:

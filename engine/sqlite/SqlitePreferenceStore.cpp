@@ -272,10 +272,6 @@ std::string kindOfFile(mode_t mode) {
     }
 }
 
-int error = 0;           // errno of the look or the open when there is no file to use
-std::string notRegular;  // what is there instead of a regular file, e.g. "a directory"
-};
-
 // Opens `path` only when it names a regular file. The type is looked at before opening, so no
 // device is ever opened, and checked again on the open file, which is opened without blocking
 // so that a named pipe put in its place cannot hold up the start.
