@@ -1,0 +1,147 @@
+// Figures of the journal of games, printed as plain lines:
+//   - bytes of the SQLite journal per game (bot games, every input synced as in play);
+//   - the time to continue a ten-round game (played back headless to its last input and
+//     settled), against the time the same frames take when played live by the bot;
+//   - statistics over N bot games (default 1000) against the advisor: its exact best-average
+//     play, and what the review says the bot's own choices were expected to give.
+// Usage: journal_figures [GAMES] [DIRECTORY]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "advisor/Solver.h"
+#include "automation/SimpleBot.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/MemoryPreferenceStore.h"
+#include "journal/Journal.h"
+#include "journal/Replay.h"
+#include "journal/sqlite/SqliteJournalStore.h"
+#include "review/GameReview.h"
+#include "scenes/Scenes.h"
+#include "services/PreferenceManager.h"
+#include "stats/Statistics.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Plays `games` bot games, each in a fresh engine (seeds 1, 2, ...), into `store`.
+double playGames(rb::journal::JournalStore& store, int games) {
+    const auto t = Clock::now();
+    for (int g = 0; g < games; ++g) {
+        rb::Engine engine(static_cast<uint64_t>(g + 1));
+        rb::journal::Journal journal(engine, store, "figures");
+        rb::registerScenes(engine);
+        engine.loadScene(0);
+        rb::playSimpleBotGame(engine);
+    }
+    return msSince(t);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int games = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    const std::filesystem::path dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path();
+    rb::LogCapture quiet;
+    rb::MemoryPreferenceStore prefs;
+    rb::PreferenceManager::bind(&prefs);
+
+    // Bytes per game, on disk as in play.
+    const int diskGames = 20;
+    const auto file = dir / "journal-figures.sqlite3";
+    std::filesystem::remove(file);
+    double diskMs = 0;
+    {
+        auto store = rb::journal::openSqliteJournal(file);
+        diskMs = playGames(*store, diskGames);
+        size_t inputs = 0, facts = 0;
+        for (const auto& g : store->games(false)) {
+            const auto whole = store->game(g.id);
+            inputs += whole->inputs.size();
+            facts += whole->facts.size();
+        }
+        std::printf(
+            "journal: %d bot games, %.0f bytes per game on disk (%.1f inputs, %.1f facts"
+            " per game), %.1f ms per game with every write synced\n",
+            diskGames, static_cast<double>(std::filesystem::file_size(file)) / diskGames,
+            static_cast<double>(inputs) / diskGames, static_cast<double>(facts) / diskGames,
+            diskMs / diskGames);
+    }
+    std::filesystem::remove(file);
+    std::filesystem::remove(dir / "journal-figures.sqlite3-journal");
+
+    // Statistics over the bot games, kept in memory.
+    rb::journal::MemoryJournalStore store;
+    const double liveMs = playGames(store, games);
+    const auto all = store.games(true);
+    const auto f = rb::stats::computeFigures(all);
+    const auto tables = rb::advisor::Solution::waitFor(rb::advisor::Goal::BestAverage);
+    const double best = tables->roundStart(rb::advisor::Goal::BestAverage, {});
+    double expected = 0, givenAway = 0;
+    int decisions = 0, bestChoices = 0;
+    for (const auto& g : all) {
+        const auto r = rb::review::reviewGame(*tables, g);
+        expected += r.startValue - r.givenAway;
+        givenAway += r.givenAway;
+        decisions += static_cast<int>(r.decisions.size());
+        for (const auto& d : r.decisions) {
+            bestChoices += d.isBest ? 1 : 0;
+        }
+    }
+    const double n = f.finished;
+    std::printf("bot: %d games finished of %d, average %.1f, median %.1f, best %d, worst %d\n",
+                f.finished, f.played, f.average.value_or(0), f.median.value_or(0),
+                f.best.value_or(0), f.worst.value_or(0));
+    std::printf("bot verdicts: <=3000 %.1f%%, 3001-6000 %.1f%%, 6001-9999 %.1f%%, 10000+ %.1f%%\n",
+                100 * f.verdicts[0] / n, 100 * f.verdicts[1] / n, 100 * f.verdicts[2] / n,
+                100 * f.verdicts[3] / n);
+    std::printf(
+        "bot: farkles %.1f%% per throw, longest streak %d, bonuses %d, continuations %d,"
+        " average bank %.1f; %s\n",
+        100 * f.farkleRate, f.longestFarkleStreak, f.bonuses, f.continuations,
+        f.averageBank.value_or(0), rb::stats::fairnessLine(f).c_str());
+    std::printf(
+        "advisor: exact best-average play averages %.1f; the review expects the bot's own"
+        " choices to give %.1f (%.1f given away per game, %.1f%% of %d choices best)\n",
+        best, expected / n, givenAway / n, 100.0 * bestChoices / std::max(1, decisions), decisions);
+    // The verdict rates best play reaches when it aims for each verdict.
+    const auto chance = [](rb::advisor::Goal goal) {
+        return 100 * rb::advisor::Solution::waitFor(goal)->roundStart(goal, {});
+    };
+    std::printf(
+        "advisor: aiming for each verdict, best play reaches >3000 %.1f%%, >6000 %.1f%%,"
+        " 10000+ %.1f%%\n",
+        chance(rb::advisor::Goal::Over3000), chance(rb::advisor::Goal::Over6000),
+        chance(rb::advisor::Goal::AtLeast10000));
+
+    // Continuing a ten-round game: played back to its last input, against the bot's live game.
+    const rb::journal::GameRecord last = *store.game(all.back().id);
+    const int rounds = 5;
+    double replayMs = 0;
+    uint64_t frames = 0;
+    for (int i = 0; i < rounds; ++i) {
+        rb::Engine engine(1);
+        rb::registerScenes(engine);
+        engine.loadScene(0);
+        const uint64_t before = engine.frameCount();
+        const auto t = Clock::now();
+        rb::journal::replayGame(engine, last);
+        replayMs += msSince(t);
+        frames = engine.frameCount() - before;
+    }
+    std::printf(
+        "resume: a ten-round game (%zu inputs, %llu frames) plays back in %.1f ms; the bot"
+        " plays a game live in %.1f ms on average\n",
+        last.inputs.size(), static_cast<unsigned long long>(frames), replayMs / rounds,
+        liveMs / games);
+    rb::PreferenceManager::bind(nullptr);
+    return 0;
+}
