@@ -24,16 +24,12 @@ class JournalSession {
     // switch there as the player left it.
     JournalSession(uint64_t seed, journal::JournalStore& store, MemoryPreferenceStore& prefs)
         : mEngine(seed), mJournal(mEngine, store, "test"), mRunner(mEngine, mOut) {
-        QueuedFaces::clear();
         PreferenceManager::bind(&prefs);
         mEngine.setAudio(&mSilence);
         registerScenes(mEngine);
         mEngine.loadScene(0);
     }
-    ~JournalSession() {
-        PreferenceManager::bind(nullptr);
-        QueuedFaces::clear();
-    }
+    ~JournalSession() { PreferenceManager::bind(nullptr); }
     JournalSession(const JournalSession&) = delete;
     JournalSession& operator=(const JournalSession&) = delete;
 
