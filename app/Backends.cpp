@@ -24,7 +24,7 @@ std::optional<int> runHeadless(Run& run, std::string&) {
 }
 
 const bool kHeadless = [] {
-    registerBackend({"headless", runHeadless, ""});
+    registerBackend({"headless", runHeadless, "", {}});
     return true;
 }();
 

@@ -35,6 +35,11 @@ struct Backend {
     std::function<std::optional<int>(Run& run, std::string& error)> run;
     // Added to --help after the options.
     std::string help;
+    // Draws the engine's current frame into a PNG file of that size; the
+    // error, or empty when the picture was written. Only a back end that can
+    // draw without a display has one.
+    std::function<std::string(const Engine& engine, const std::string& file, int width, int height)>
+        picture;
 };
 
 // Adds a back end; a later one of the same name replaces it.

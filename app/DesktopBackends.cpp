@@ -68,10 +68,12 @@ std::optional<int> runWindow(Run& run, std::string& error) {
 }
 
 const bool kRegistered = [] {
-    registerBackend({"window", runWindow,
+    registerBackend({"window",
+                     runWindow,
                      std::string("\nKeys in the window:\n") + std::string(kKeyHelp) +
-                         "A mouse click or a touch is a tap.\n"});
-    registerBackend({"screenshot", runScreenshot, ""});
+                         "A mouse click or a touch is a tap.\n",
+                     {}});
+    registerBackend({"screenshot", runScreenshot, "", sdl::writeScreenshot});
     return true;
 }();
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Backends.h"
 #include "automation/Automation.h"
 #include "automation/Json.h"
 #include "engine/Engine.h"
@@ -17,10 +18,6 @@
 #include "review/ReviewScreen.h"
 #include "scenes/Scenes.h"
 #include "services/PreferenceManager.h"
-
-#ifdef ROLLBANK_HAVE_SDL
-#include "engine/sdl/Screenshot.h"
-#endif
 
 namespace rb::journal {
 namespace {
@@ -204,23 +201,17 @@ int replay(const GameRecord& g, const std::optional<std::string>& screenshot, in
     engine.loadScene(0);
     replayGame(engine, g);
     std::cout << stateJson(engine) << std::endl;
-#ifdef ROLLBANK_HAVE_SDL
     if (screenshot) {
-        const std::string error = sdl::writeScreenshot(engine, *screenshot, width, height);
+        const app::Backend* drawer = app::findBackend("screenshot");
+        const std::string error =
+            drawer && drawer->picture
+                ? drawer->picture(engine, *screenshot, width, height)
+                : "this build has no drawing back end; --screenshot is not available";
         if (!error.empty()) {
             std::cerr << "rollbank: " << error << "\n";
             return 1;
         }
     }
-#else
-    (void)width;
-    (void)height;
-    if (screenshot) {
-        std::cerr << "rollbank: this build has no drawing back end; --screenshot is not "
-                     "available\n";
-        return 1;
-    }
-#endif
     return 0;
 }
 

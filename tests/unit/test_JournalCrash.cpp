@@ -95,6 +95,17 @@ TEST(JournalAcrossRuns, TheNextRunContinuesTheGameAndReplayGivesItsLastState) {
     // The replay starts from the sound switch as the game began and goes through its taps.
     EXPECT_EQ(tableOf(replay.out.substr(0, replay.out.find('\n'))), tableOf(secondLines.back()));
 
+    // Fault: with the back ends picked by name, replay --screenshot said the build had no
+    // drawing back end even where it has one, and drew nothing.
+    if (reliability::gameHasWindowBackEnd()) {
+        const fs::path picture = dir.path() / "replay.png";
+        const auto drawn = reliability::runGame({"journal", "replay", "1", "--journal",
+                                                 journal.string(), "--screenshot",
+                                                 picture.string(), "--size", "90x160"});
+        EXPECT_EQ(drawn.status, 0) << drawn.err;
+        EXPECT_EQ(reliability::readBytes(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    }
+
     const auto list = reliability::runGame({"journal", "list", "--journal", journal.string()});
     EXPECT_EQ(list.status, 0);
     EXPECT_THAT(list.out, ::testing::MatchesRegex("1\t[-0-9T:Z]+\tplaying\t-\t\n"));
