@@ -99,9 +99,9 @@ TEST(JournalAcrossRuns, TheNextRunContinuesTheGameAndReplayGivesItsLastState) {
     // drawing back end even where it has one, and drew nothing.
     if (reliability::gameHasWindowBackEnd()) {
         const fs::path picture = dir.path() / "replay.png";
-        const auto drawn = reliability::runGame({"journal", "replay", "1", "--journal",
-                                                 journal.string(), "--screenshot",
-                                                 picture.string(), "--size", "90x160"});
+        const auto drawn =
+            reliability::runGame({"journal", "replay", "1", "--journal", journal.string(),
+                                  "--screenshot", picture.string(), "--size", "90x160"});
         EXPECT_EQ(drawn.status, 0) << drawn.err;
         EXPECT_EQ(reliability::readBytes(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
     }
