@@ -432,6 +432,58 @@ std::string stateJson(Engine& engine) {
     return j.str();
 }
 
+namespace {
+
+void writeLayout(JsonWriter& j, const GameObject& obj) {
+    if (!obj.activeSelf()) {
+        return;
+    }
+    for (const Component* c : obj.components()) {
+        const auto* w = dynamic_cast<const Widget*>(c);
+        if (w == nullptr || !w->enabled) {
+            continue;
+        }
+        const DrawRect r = w->drawRect();
+        j.beginObject();
+        j.key("name").value(obj.name());
+        j.key("x").value(r.center.x);
+        j.key("y").value(r.center.y);
+        j.key("width").value(r.width);
+        j.key("height").value(r.height);
+        j.key("rotation").value(r.rotation);
+        if (const auto* label = dynamic_cast<const Label*>(w)) {
+            j.key("text").value(label->text);
+            j.key("fontSize").value(label->fontSize * obj.worldScale().y);
+        }
+        if (const auto* area = obj.getComponent<Collider>(); area != nullptr && area->enabled) {
+            const Vec3 s = obj.worldScale();
+            j.key("tap").beginArray();
+            j.value((area->width > 0 ? area->width : w->width) * s.x);
+            j.value((area->height > 0 ? area->height : w->height) * s.y);
+            j.endArray();
+        }
+        j.endObject();
+        break;  // one entry per object
+    }
+    for (const GameObject* child : obj.children()) {
+        writeLayout(j, *child);
+    }
+}
+
+}  // namespace
+
+std::string layoutJson(Engine& engine) {
+    JsonWriter j;
+    j.beginArray();
+    for (GameObject* root : {&engine.sceneRoot(), &engine.persistentRoot()}) {
+        for (const GameObject* child : root->children()) {
+            writeLayout(j, *child);
+        }
+    }
+    j.endArray();
+    return j.str();
+}
+
 ScriptRunner::Outcome ScriptRunner::fail(std::string message) {
     mError = std::move(message);
     return Outcome::Malformed;
@@ -479,6 +531,13 @@ ScriptRunner::Outcome ScriptRunner::runLine(std::string_view line) {
                      (error != 0 ? std::strerror(error) : "");
             return Outcome::OutputFailed;
         }
+        return Outcome::Continue;
+    }
+    if (cmd == "layout") {
+        if (w.size() != 1) {
+            return fail("layout takes no arguments");
+        }
+        mOut << layoutJson(mEngine) << std::endl;
         return Outcome::Continue;
     }
     if (cmd == "wait") {

@@ -13,6 +13,11 @@ class Engine;
 
 // The observable state of the app as one JSON object.
 std::string stateJson(Engine& engine);
+// Where the app says its shown objects are, for layout checks: one JSON
+// array of {"name", "x", "y", "width", "height", "rotation"} in design units
+// (centre, world size, degrees), with "text" and "fontSize" for labels and
+// "tap" ([width, height] of the tap target) while an object takes taps.
+std::string layoutJson(Engine& engine);
 
 class ScriptRunner {
   public:

@@ -19,8 +19,10 @@ constexpr ColorF kInk{0.98f, 0.96f, 0.88f, 1};
 constexpr ColorF kGold{1.f, 0.84f, 0.35f, 1};
 constexpr float kCell = 70;
 constexpr Vec2 kGridCenter{-110, 300};
-constexpr Vec2 kPointsCenter{268, 300};
+constexpr Vec2 kPointsCenter{258, 300};
 constexpr float kLine = 44;
+// The cup stands between the board and the banner strip (-604 up).
+constexpr Vec2 kCupAt{-180, -520};
 
 // The die: a face sprite, a glow, and the markers of what it scores.
 GameObject& makeDieTemplate(GameObject& holder) {
@@ -28,8 +30,10 @@ GameObject& makeDieTemplate(GameObject& holder) {
     auto& body = die.addComponent<Widget>();
     body.width = body.height = 64;
     body.depth = 10;
-    die.addComponent<Collider>().width = 72;
-    die.getComponent<Collider>()->height = 72;
+    // The hit area is larger than the picture: a full grid cell once set
+    // aside (scaled 0.8), a finger's width on the board.
+    die.addComponent<Collider>().width = kit::kMinTapSide;
+    die.getComponent<Collider>()->height = kit::kMinTapSide;
     die.addComponent<TapMessage>().setMethod("onDiceTap");
 
     sprite(die, "dice", "Game_Play/Dice_1", {0, 0}, 64, 64, 10);
@@ -37,7 +41,7 @@ GameObject& makeDieTemplate(GameObject& holder) {
     for (const char* name : {"value", "value_three"}) {
         GameObject& marker = sprite(
             die, name, std::string(name) == "value" ? "Ui/Value_Badge" : "Ui/Value_Badge_Three",
-            {0, 42}, 60, 28, 12);
+            {0, 36}, 60, 28, 12);
         label(marker, "label", "", {0, 0}, 60, 28, 22, 13, {0.1f, 0.08f, 0.05f, 1});
         marker.setActive(false);
     }
@@ -47,9 +51,10 @@ GameObject& makeDieTemplate(GameObject& holder) {
         {"value_fullhouse", "Full house"}, {"value_straight", "Straight"},
     };
     for (const auto& [name, caption] : combos) {
+        // As wide as a grid cell, so a tag on an edge column stays inside the grid.
         GameObject& marker =
-            sprite(die, name, "Ui/Combo_Caption", {0, -42}, 128, 28, 14, {1, 1, 1, 1});
-        label(marker, "caption", caption, {0, 0}, 128, 28, 20, 15, {0.1f, 0.08f, 0.05f, 1});
+            sprite(die, name, "Ui/Combo_Caption", {0, -36}, 100, 28, 14, {1, 1, 1, 1});
+        label(marker, "caption", caption, {0, 0}, 96, 28, 18, 15, {0.1f, 0.08f, 0.05f, 1});
         marker.setActive(false);
     }
     return die;
@@ -102,6 +107,9 @@ void buildGameScene(Engine& engine) {
     GameObject& root = engine.createObject("GameRoot");
     GameObject& controllerObj = root.createChild(std::string(kGameControllerObject));
     GameScene& game = controllerObj.addComponent<GameScene>();
+    // Past lines of the points table in light ink on their pale line, where
+    // grey on grey could not be read.
+    game.mPointsUnSelectedColor = {236, 232, 220, 255};
 
     sprite(root, "Table", "Game_Play/Table", {0, 0}, kDesignWidth, kDesignHeight, 0);
 
@@ -109,19 +117,22 @@ void buildGameScene(Engine& engine) {
     label(root, "ScoreCaption", "SCORE", {-230, 610}, 200, 30, 24, 30, kGold, TextAlign::Left);
     game.mGameScoreLabel =
         &label(root, "GameScore", "0", {-200, 565}, 260, 56, 52, 30, kInk, TextAlign::Left);
-    game.mHintBtn = &button(root, "HintButton", "Ui/Button", "HINT", {40, 590}, 130, 64, 30,
+    game.mHintBtn = &button(root, "HintButton", "Ui/Button", "HINT", {0, 590}, 96, 64, 30,
                             controllerObj, "onHintTap");
-    // Farkles in a row, beside the score, so the third-farkle penalty is
-    // never a surprise.
+    // Farkles in a row, beside the score's caption, so the third-farkle
+    // penalty is never a surprise.
     game.mStreakLabel =
-        &label(root, "FarkleStreak", "", {-110, 572}, 170, 56, 18, 30, kGold, TextAlign::Left);
+        &label(root, "FarkleStreak", "", {-138, 610}, 170, 30, 18, 30, kInk, TextAlign::Left);
     // The goal control says in words what the hint aims for, on two lines.
     game.mHintGoalBtn = &button(root, "HintGoalButton", "Ui/Button", "aiming for\nbest average",
-                                {184, 590}, 142, 64, 30, controllerObj, "onHintGoalTap");
-    game.mHintGoalBtn->findChild("caption")->getComponent<Label>()->fontSize = 18;
+                                {156, 590}, 200, 64, 30, controllerObj, "onHintGoalTap");
+    // Inside the button's rounded ends.
+    auto& goalCaption = *game.mHintGoalBtn->findChild("caption")->getComponent<Label>();
+    goalCaption.fontSize = 18;
+    goalCaption.width = 180;
     game.mHintGoalBtn->setActive(false);
     // Two lines between the grid and the board: what to do and the risk, then why.
-    game.mHintLabel = &label(root, "HintLabel", "", {0, 28}, 700, 62, 21, 30, kInk);
+    game.mHintLabel = &label(root, "HintLabel", "", {0, 28}, 700, 62, 20, 30, kInk);
     game.mSoundBtn = &button(root, "SoundButton", "Ui/Sound_Off", "", {300, 585}, 84, 84, 30,
                              controllerObj, "onToggleSound");
 
@@ -141,8 +152,8 @@ void buildGameScene(Engine& engine) {
     // Row sums beside the grid, entry r - 1 for row r.
     for (int r = 1; r <= 6; ++r) {
         const float y = kGridCenter.y + (2.5f - static_cast<float>(6 - r)) * kCell;
-        game.mRowSums.push_back(&label(root, "RowSum_" + std::to_string(r), "", {140, y}, 80, 40,
-                                       26, 30, kGold, TextAlign::Center));
+        game.mRowSums.push_back(&label(root, "RowSum_" + std::to_string(r), "", {134, y}, 56, 40,
+                                       24, 30, kGold, TextAlign::Center));
     }
 
     // The points table: one line per round.
@@ -178,12 +189,12 @@ void buildGameScene(Engine& engine) {
     // Dice live under their own root; new ones appear at the cup.
     game.mDiceRoot = &root.createChild("DiceRoot");
     GameObject& initPos = root.createChild("DiceInitPos");
-    initPos.setLocalPosition({-180, -540, 0});
+    initPos.setLocalPosition({kCupAt.x, kCupAt.y, 0});
     game.mDiceInitPos = &initPos;
 
     // The cup, drawn over the dice waiting in it.
-    GameObject& cup = button(root, "Cup", "Game_Play/Cup", "", {-180, -540}, 170, 170, 20,
-                             controllerObj, "onCupTap");
+    GameObject& cup =
+        button(root, "Cup", "Game_Play/Cup", "", kCupAt, 164, 164, 20, controllerObj, "onCupTap");
     auto& shake = cup.addComponent<TweenAnimation>();
     shake.name = "shakeEvent";
     shake.duration = 0.6f;
@@ -204,9 +215,9 @@ void buildGameScene(Engine& engine) {
     game.mCup = &cup;
     // Under the cup: takes the taps the cup does not, for the refusal's sign.
     GameObject& refusal = root.createChild("CupRefusal");
-    refusal.setLocalPosition({-180, -540, 0});
+    refusal.setLocalPosition({kCupAt.x, kCupAt.y, 0});
     auto& refusalArea = refusal.addComponent<Collider>();
-    refusalArea.width = refusalArea.height = 170;
+    refusalArea.width = refusalArea.height = 164;
     auto& refusalTap = refusal.addComponent<TapMessage>();
     refusalTap.setMethod("onRefusedCupTap");
     refusalTap.setTarget(controllerObj);
@@ -216,8 +227,10 @@ void buildGameScene(Engine& engine) {
                                30, controllerObj, "onCollectPoints");
     game.mCollectBtn->setActive(false);
 
-    GameObject& banner = sprite(root, "FarkleBanner", "Ui/Farkle_Banner", {0, -225}, 520, 150, 40);
-    label(banner, "caption", "FARKLE!", {0, 0}, 520, 150, 84, 41, {1, 0.95f, 0.9f, 1});
+    // Between the board's two lines of landing spots, so the dice that made
+    // the farkle stay in sight.
+    GameObject& banner = sprite(root, "FarkleBanner", "Ui/Farkle_Banner", {0, -218}, 520, 72, 40);
+    label(banner, "caption", "FARKLE!", {0, 0}, 520, 72, 56, 41, {1, 0.95f, 0.9f, 1});
     banner.setActive(false);
     game.mFarkleBtn = &banner;
 

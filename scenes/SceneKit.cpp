@@ -1,5 +1,7 @@
 #include "scenes/SceneKit.h"
 
+#include <algorithm>
+
 namespace rb::kit {
 
 GameObject& sprite(GameObject& parent, std::string name, std::string asset, Vec2 pos, float w,
@@ -37,7 +39,10 @@ GameObject& button(GameObject& parent, std::string name, std::string asset, std:
         label(b, "caption", std::move(caption), {0, 0}, w, h, h * 0.42f, depth + 1,
               {0.16f, 0.11f, 0.05f, 1});
     }
-    b.addComponent<Collider>();
+    // A finger's reach even where the picture is small.
+    auto& area = b.addComponent<Collider>();
+    area.width = std::max(w, kMinTapSide);
+    area.height = std::max(h, kMinTapSide);
     auto& tap = b.addComponent<TapMessage>();
     tap.setMethod(std::move(method));
     tap.setTarget(target);

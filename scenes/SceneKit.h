@@ -8,11 +8,16 @@
 
 namespace rb::kit {
 
+// The smallest side of a tap target, in design units: 44 CSS pixels where
+// the 720-unit width fills a 360-pixel phone.
+constexpr float kMinTapSide = 88;
+
 GameObject& sprite(GameObject& parent, std::string name, std::string asset, Vec2 pos, float w,
                    float h, int depth, ColorF color = {});
 Label& label(GameObject& parent, std::string name, std::string text, Vec2 pos, float w, float h,
              float fontSize, int depth, ColorF color = {}, TextAlign align = TextAlign::Center);
-// A sprite with a caption and a tap target that calls `method` on `target`.
+// A sprite with a caption and a tap target that calls `method` on `target`;
+// the tap target is at least kMinTapSide on each side.
 GameObject& button(GameObject& parent, std::string name, std::string asset, std::string caption,
                    Vec2 pos, float w, float h, int depth, GameObject& target, std::string method);
 // A full-screen dimmed, modal dialog root with a panel; returns the root.

@@ -171,19 +171,13 @@ void GameScene::updateStreak() {
     if (mStreakLabel == nullptr) {
         return;
     }
-    switch (mFarkleCount) {
-        case 0:
-            mStreakLabel->text.clear();
-            break;
-        case 1:
-            mStreakLabel->text = "1 farkle in a row\nthe 3rd costs 500";
-            break;
-        case 2:
-            mStreakLabel->text = "2 farkles in a row\nthe next costs 500";
-            break;
-        default:
-            mStreakLabel->text = std::to_string(mFarkleCount) + " farkles in a row\n-500 points";
-            break;
+    // Counted toward the penalty: the third farkle in a row costs 500.
+    if (mFarkleCount <= 0) {
+        mStreakLabel->text.clear();
+    } else if (mFarkleCount < 3) {
+        mStreakLabel->text = "farkles: " + std::to_string(mFarkleCount) + " of 3";
+    } else {
+        mStreakLabel->text = "3rd farkle: -500";
     }
 }
 

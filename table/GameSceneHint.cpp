@@ -90,8 +90,8 @@ std::string reason(advisor::Goal goal, const HintView& view) {
         }
         return better + " is worth about " + std::to_string(points) + " more points than " + worse;
     }
-    return better + " reaches the goal " + percent(std::max(*view.throwValue, *view.bankValue)) +
-           " of the time, " + worse + " " + percent(std::min(*view.throwValue, *view.bankValue));
+    return better + ": " + percent(std::max(*view.throwValue, *view.bankValue)) + " chance, " +
+           worse + ": " + percent(std::min(*view.throwValue, *view.bankValue));
 }
 
 std::string hintWords(advisor::Goal goal, const HintView& view) {

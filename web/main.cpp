@@ -221,6 +221,12 @@ EMSCRIPTEN_KEEPALIVE const char* rb_web_state() {
     return app->reply.c_str();
 }
 
+// The shown objects and where they are (see rb::layoutJson).
+EMSCRIPTEN_KEEPALIVE const char* rb_web_layout() {
+    app->reply = rb::layoutJson(*app->engine);
+    return app->reply.c_str();
+}
+
 // Where an object is, in design units: {"x","y","width","height","rotation",
 // "shown"}, or null when there is no such object.
 EMSCRIPTEN_KEEPALIVE const char* rb_web_locate(const char* what) {

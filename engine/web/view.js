@@ -22,6 +22,7 @@ var RollbankView = (function () {
   let images = new Map();      // "asset|w|h" -> canvas; "asset|w|h|tint" -> tinted canvas
   let missing = new Set();
   let layouts = new Map();     // wrapped text lines
+  let drawnTexts = [];         // the texts of the last frame drawn, as fitted
   let firstFrameMs = null;
   let lastFrameAt = 0, intervals = [];
   let painted = 0;             // frames drawn on the canvas since the stats were reset
@@ -341,14 +342,43 @@ var RollbankView = (function () {
     return lines;
   }
 
+  // The lines of `text` and the font size that keep them inside a w x h box:
+  // as the desktop does, wrapped at spaces and made smaller until they fit.
+  function fit(text, size, w, h) {
+    const key = 'fit|' + size + '|' + w + '|' + h + '|' + text;
+    const known = layouts.get(key);
+    if (known) {
+      ctx.font = '600 ' + known.size + 'px ' + FONT;
+      return known;
+    }
+    let lines = [], widest = 0;
+    for (let attempt = 0; attempt < 8 && size >= 4; ++attempt) {
+      ctx.font = '600 ' + size + 'px ' + FONT;
+      lines = wrap(text, size, w);
+      widest = Math.max.apply(null, lines.map(function (l) { return ctx.measureText(l).width; }));
+      if ((w <= 0 || widest <= w + 1) && (h <= 0 || lines.length * size * 1.2 <= h + size * 0.4)) {
+        break;
+      }
+      size = Math.max(4, Math.floor(size * 0.88));
+    }
+    ctx.font = '600 ' + size + 'px ' + FONT;
+    const fitted = { size: size, lines: lines, widest: widest };
+    layouts.set(key, fitted);
+    return fitted;
+  }
+
   function drawText(text, cx, cy, w, h, rot, size, align, r, g, b, a) {
     place(cx, cy, rot);
     ctx.globalAlpha = 1;
     ctx.fillStyle = css(r, g, b, a);
-    ctx.font = '600 ' + size + 'px ' + FONT;
     ctx.textBaseline = 'middle';
     ctx.textAlign = align === 0 ? 'left' : align === 1 ? 'center' : 'right';
-    const lines = wrap(text, size, Math.abs(w));
+    const fitted = fit(text, size, Math.abs(w), Math.abs(h));
+    drawnTexts.push({ text: text, x: cx, y: cy, width: Math.abs(w), height: Math.abs(h),
+                      size: size, fittedSize: fitted.size, lines: fitted.lines.length,
+                      widest: fitted.widest });
+    size = fitted.size;
+    const lines = fitted.lines;
     const lineHeight = size * 1.2;
     const x = align === 0 ? -w / 2 : align === 1 ? 0 : w / 2;
     let y = -((lines.length - 1) * lineHeight) / 2;
@@ -367,6 +397,7 @@ var RollbankView = (function () {
     }
     dirty = false;
     ++painted;
+    drawnTexts = [];
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.fillStyle = BACKDROP;
@@ -429,6 +460,11 @@ var RollbankView = (function () {
       return p;
     },
     designToPage: function (x, y) { return toPage(x, y); },
+    // The shown objects in design units (see layoutJson in the automation).
+    layout: function () { return reply(Module._rb_web_layout()); },
+    // The last frame's texts: box and asked size in canvas units, the size
+    // they were drawn at, their line count and widest line.
+    texts: function () { return drawnTexts.slice(); },
     queueFaces: function (faces) {
       return Module.ccall('rb_web_queue_faces', 'number', ['string'], [faces.join(' ')]);
     },

@@ -70,25 +70,44 @@ class Frame {
         return {r, g, b};
     }
 
-    // Design units to pixels for a frame of the design space's shape.
-    float scale() const { return static_cast<float>(width()) / kDesignWidth; }
+    // Design units to pixels, with the design space letterboxed into the frame
+    // as the renderer does.
+    float scale() const {
+        return std::min(static_cast<float>(width()) / kDesignWidth,
+                        static_cast<float>(height()) / kDesignHeight);
+    }
+    float originX() const { return (static_cast<float>(width()) - kDesignWidth * scale()) / 2; }
+    float originY() const { return (static_cast<float>(height()) - kDesignHeight * scale()) / 2; }
     Rgb at(Vec2 d) const {
         const float s = scale();
-        return pixel(static_cast<int>(std::floor((d.x + kDesignWidth / 2) * s)),
-                     static_cast<int>(std::floor((kDesignHeight / 2 - d.y) * s)));
+        return pixel(static_cast<int>(std::floor(originX() + (d.x + kDesignWidth / 2) * s)),
+                     static_cast<int>(std::floor(originY() + (kDesignHeight / 2 - d.y) * s)));
     }
 
     // Visits every pixel within `radius` design units of `centre`.
     void around(Vec2 centre, float radius, const std::function<void(const Rgb&)>& f) const {
         const float s = scale();
-        const int cx = static_cast<int>((centre.x + kDesignWidth / 2) * s);
-        const int cy = static_cast<int>((kDesignHeight / 2 - centre.y) * s);
+        const int cx = static_cast<int>(originX() + (centre.x + kDesignWidth / 2) * s);
+        const int cy = static_cast<int>(originY() + (kDesignHeight / 2 - centre.y) * s);
         const int r = static_cast<int>(radius * s);
         for (int y = cy - r; y <= cy + r; ++y) {
             for (int x = cx - r; x <= cx + r; ++x) {
                 if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) {
                     f(pixel(x, y));
                 }
+            }
+        }
+    }
+    // Visits every pixel of a box given in design units.
+    void inBox(Vec2 centre, float w, float h, const std::function<void(const Rgb&)>& f) const {
+        const float s = scale();
+        const int x0 = static_cast<int>(originX() + (centre.x - w / 2 + kDesignWidth / 2) * s);
+        const int x1 = static_cast<int>(originX() + (centre.x + w / 2 + kDesignWidth / 2) * s);
+        const int y0 = static_cast<int>(originY() + (kDesignHeight / 2 - centre.y - h / 2) * s);
+        const int y1 = static_cast<int>(originY() + (kDesignHeight / 2 - centre.y + h / 2) * s);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                f(pixel(x, y));
             }
         }
     }

@@ -82,7 +82,8 @@ TEST_F(GameSceneFeedback, FaultRefusedCupTapSaidNothing) {
     wait(3);
     EXPECT_EQ(game().prompt(), "") << "the prompt goes away by itself";
     EXPECT_FALSE(TweenAnimation::find(*game().mCup, "refuseShake")->playing());
-    EXPECT_EQ(game().mCup->localPosition(), (Vec3{-180, -540, 0})) << "the cup is back in place";
+    EXPECT_EQ(game().mCup->localPosition(), game().mDiceInitPos->localPosition())
+        << "the cup is back in place";
 
     // With a 2 beside the 5, the pop-up answers first; a later tap reminds.
     setAside(5);
@@ -123,13 +124,13 @@ TEST_F(GameSceneFeedback, FarkleStreakShownBesideTheScore) {
     };
     EXPECT_EQ(streak.text, "");
     farkle();
-    EXPECT_EQ(streak.text, "1 farkle in a row\nthe 3rd costs 500");
+    EXPECT_EQ(streak.text, "farkles: 1 of 3");
     wait(4.2);
     farkle();
-    EXPECT_EQ(streak.text, "2 farkles in a row\nthe next costs 500");
+    EXPECT_EQ(streak.text, "farkles: 2 of 3");
     wait(4.2);
     farkle();
-    EXPECT_EQ(streak.text, "3 farkles in a row\n-500 points");
+    EXPECT_EQ(streak.text, "3rd farkle: -500");
     wait(4.2);
     EXPECT_EQ(game().gameScore(), -500);
     EXPECT_EQ(streak.text, "") << "the penalty starts a new count";

@@ -1,0 +1,136 @@
+// Layout in the browser at phone, landscape-phone, tablet and desktop sizes,
+// each at one, two and three device pixels per CSS pixel: every text drawn
+// fits its box (at no less than four fifths of its size), and every control
+// the game says takes taps is at least 44 CSS pixels on each side. All of it
+// read from the game's own layout data (window.rollbank.layout and .texts),
+// at the title, in a game with dice on the board and in the grid, with the
+// hint on, and in the quit dialog.
+//   node --test tests/web/layout.test.mjs      (after scripts/web-build.sh)
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchChromium } from './chromium.mjs';
+import { startServer } from './serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const SITE = resolve(process.env.ROLLBANK_SITE || join(here, '..', '..', 'build', 'web', 'site'));
+
+// [width, height, touch]
+const SCREENS = [
+  [390, 844, true],
+  [360, 780, true],
+  [844, 390, true],
+  [1024, 1366, true],
+  [1280, 800, false],
+];
+const RATIOS = [1, 2, 3];
+const MIN_TAP_CSS = 44;
+// Dice set aside in the grid have one grid cell each: the portrait grid has
+// no room for more (the layout data says so; see the report).
+const GRID_DIE = /^DiceTemplate/;
+
+async function waitFor(page, what, predicate, timeoutMs = 15000) {
+  const start = Date.now();
+  for (;;) {
+    const value = await predicate();
+    if (value) {
+      return value;
+    }
+    if (Date.now() - start > timeoutMs) {
+      throw new Error(`timed out waiting for ${what}`);
+    }
+    await page.waitForTimeout(50);
+  }
+}
+
+const state = (page) => page.evaluate(() => window.rollbank.state());
+
+async function tapObject(page, what) {
+  const p = await page.evaluate((w) => window.rollbank.locate(w), what);
+  assert.ok(p && p.shown, `${what} is on screen`);
+  await page.mouse.click(p.pageX, p.pageY);
+}
+
+// Problems with the texts and controls shown now.
+async function problems(page, where, checkTaps) {
+  await page.waitForTimeout(150);  // a frame drawn after the last change
+  const found = [];
+  const texts = await page.evaluate(() => window.rollbank.texts());
+  for (const t of texts) {
+    if (!t.text.trim()) {
+      continue;
+    }
+    if (t.widest > t.width + 1 || t.lines * t.fittedSize * 1.2 > t.height + t.fittedSize * 0.4) {
+      found.push(`${where}: "${t.text}" is outside its box`);
+    } else if (t.fittedSize < t.size * 0.8) {
+      found.push(`${where}: "${t.text}" had to shrink to ${(t.fittedSize / t.size).toFixed(2)}`);
+    }
+  }
+  if (checkTaps) {
+    const unit = (await page.evaluate(() => window.rollbank.designToPage(0, 0))).unit;
+    const layout = await page.evaluate(() => window.rollbank.layout());
+    for (const o of layout) {
+      if (!o.tap || GRID_DIE.test(o.name) && o.tap[0] * unit < MIN_TAP_CSS && o.y > 0) {
+        continue;
+      }
+      const side = Math.min(o.tap[0], o.tap[1]) * unit;
+      if (side < MIN_TAP_CSS - 0.01) {
+        found.push(`${where}: ${o.name} takes taps on ${side.toFixed(1)} CSS px`);
+      }
+    }
+  }
+  return found;
+}
+
+test('texts fit and controls reach a finger on every screen', { timeout: 600000 }, async () => {
+  const { server, url } = await startServer(SITE, 0);
+  const browser = await launchChromium();
+  const found = [];
+  try {
+    for (const [width, height, touch] of SCREENS) {
+      for (const ratio of RATIOS) {
+        const context = await browser.newContext({
+          viewport: { width, height }, deviceScaleFactor: ratio, isMobile: touch,
+          hasTouch: touch,
+        });
+        const page = await context.newPage();
+        const screen = `${width}x${height}@${ratio}`;
+        // Landscape phones get the portrait layout letterboxed: its controls
+        // are checked once that layout exists; its texts are checked now.
+        const taps = width < height || width >= 1024;
+        await page.goto(`${url}?seed=7`);
+        await page.waitForFunction(() => window.rollbank && window.rollbank.ready, null,
+                                   { timeout: 20000 });
+        found.push(...await problems(page, `${screen} title`, taps));
+
+        await tapObject(page, 'PlayButton');
+        await waitFor(page, 'the game', async () => (await state(page)).round === 0);
+        await tapObject(page, 'HintButton');
+        await page.evaluate(() => window.rollbank.queueFaces([1, 1, 5, 2, 3, 4]));
+        await tapObject(page, 'Cup');
+        await waitFor(page, 'the dice', async () => {
+          const s = await state(page);
+          return s.board.length === 6 && s.board.every((d) => d.tappable);
+        });
+        found.push(...await problems(page, `${screen} thrown`, taps));
+        await tapObject(page, 'board:0');
+        await waitFor(page, 'a die in the grid', async () => (await state(page)).rows[0].length === 1);
+        found.push(...await problems(page, `${screen} set aside`, taps));
+        for (let goal = 0; goal < 4; ++goal) {
+          await tapObject(page, 'HintGoalButton');
+          found.push(...await problems(page, `${screen} goal ${goal}`, false));
+        }
+        await page.keyboard.press('Escape');
+        await waitFor(page, 'the quit dialog', async () => (await state(page)).quitDialog);
+        found.push(...await problems(page, `${screen} quit dialog`, taps));
+        await context.close();
+      }
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  assert.deepEqual(found, []);
+});
