@@ -61,6 +61,15 @@ const char* objectForTap(std::string_view name) {
         {"continue", "ContinueButton"},
         {"stats", "StatsButton"},
         {"review", "ReviewButton"},
+        {"settings", "SettingsButton"},
+        {"settings-sound", "SettingsSound"},
+        {"settings-hint", "SettingsHint"},
+        {"settings-goal", "SettingsGoal"},
+        {"settings-motion", "SettingsMotion"},
+        {"settings-vibration", "SettingsVibration"},
+        {"settings-text", "SettingsText"},
+        {"settings-contrast", "SettingsContrast"},
+        {"settings-done", "SettingsDone"},
     };
     for (const auto& [tap, object] : kTargets) {
         if (name == tap) {

@@ -50,6 +50,13 @@ class AudioDevice {
     virtual float listenerVolume() const = 0;
 };
 
+// A device that can vibrate (a phone's motor).
+class Haptics {
+  public:
+    virtual ~Haptics() = default;
+    virtual void vibrate(int milliseconds) = 0;
+};
+
 struct ScreenInfo {
     int widthPixels = 720;
     int heightPixels = 1280;
@@ -57,6 +64,8 @@ struct ScreenInfo {
     // A keyboard plays the game here (the desktop window's keys), so the
     // title shows their legend.
     bool keyboard = false;
+    // The system asks for less motion (the browser's prefers-reduced-motion).
+    bool reducedMotion = false;
 };
 
 }  // namespace rb

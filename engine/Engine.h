@@ -124,6 +124,9 @@ class Engine {
     void setAudio(AudioDevice* audio) { mAudio = audio; }
     // One observer at most; nullptr removes it. Not owned.
     void setObserver(EngineObserver* observer) { mObserver = observer; }
+    // The vibration motor, or null where there is none. Not owned.
+    Haptics* haptics() const { return mHaptics; }
+    void setHaptics(Haptics* haptics) { mHaptics = haptics; }
 
     // State a service keeps per engine (an effect player's memory, faces
     // queued for the next dice): made on first use, destroyed with the engine,
@@ -186,6 +189,7 @@ class Engine {
     Input mInput;
     Tweens mTweens;
     ScreenInfo mScreen;
+    Haptics* mHaptics = nullptr;
     AudioDevice* mAudio = nullptr;
     // Declared before the roots, so it outlives every component.
     std::unordered_map<std::type_index, std::shared_ptr<void>> mLocals;

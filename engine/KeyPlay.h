@@ -24,6 +24,7 @@ enum class PlayCommand {
     Rules,         // H: the rules screen (title scene)
     Continue,      // C: continue the unfinished game (title scene)
     Stats,         // T: the statistics screen (title scene)
+    Settings,      // O: the settings screen (title scene)
     Hint,          // A: the hint on or off (game)
     HintGoal,      // G: the goal the hint follows (game)
     Back,          // Escape: the back key

@@ -7,6 +7,7 @@
 #include "effects/UIParticleSystem.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "settings/Settings.h"
 #include "table/GameScene.h"
 
 namespace rb {
@@ -60,7 +61,8 @@ GameObject& makeDieTemplate(GameObject& holder) {
     return die;
 }
 
-void configureBurst(UIParticleSystem& ps) {
+void configureBurst(UIParticleSystem& ps, bool reducedMotion) {
+    ps.enabled = !reducedMotion;  // no particles where the player asked for less motion
     ps.width = ps.height = 30;
     ps.depth = 45;
     ps.SpriteName = "Game_Play/Spark";
@@ -88,7 +90,7 @@ void configureBurst(UIParticleSystem& ps) {
 
 // One line of the points table: looks for a past and for the current line,
 // the round number, the points, and the burst played when the round banks.
-void makePointsLine(GameObject& table, int round) {
+void makePointsLine(GameObject& table, int round, bool reducedMotion) {
     GameObject& line = table.createChild("line_" + std::to_string(round));
     sprite(line, "points_bg_u", "Ui/Points_Line", {8, 0}, 150, 40, 5, {1, 1, 1, 0.35f});
     sprite(line, "index_u", "Ui/Points_Index", {-52, 0}, 40, 40, 6, {1, 1, 1, 0.35f});
@@ -98,7 +100,7 @@ void makePointsLine(GameObject& table, int round) {
     label(line, "number", std::to_string(round + 1), {-52, 0}, 40, 40, round >= 9 ? 19 : 24, 7);
     label(line, "points", "", {24, 0}, 100, 40, 26, 7, kInk, TextAlign::Right);
     GameObject& anim = line.createChild("anim");
-    configureBurst(anim.addComponent<UIParticleSystem>());
+    configureBurst(anim.addComponent<UIParticleSystem>(), reducedMotion);
 }
 
 }  // namespace
@@ -107,6 +109,10 @@ void buildGameScene(Engine& engine) {
     GameObject& root = engine.createObject("GameRoot");
     GameObject& controllerObj = root.createChild(std::string(kGameControllerObject));
     GameScene& game = controllerObj.addComponent<GameScene>();
+    const bool reducedMotion = Settings::reducedMotion(engine.screen().reducedMotion);
+    game.mHintShownAtStart = Settings::hintAtStart();
+    game.mHintGoalAtStart = Settings::hintGoal();
+    game.mOnEffect = [&engine](Effect effect) { feelEffect(engine, effect); };
     // Past lines of the points table in light ink on their pale line, where
     // grey on grey could not be read.
     game.mPointsUnSelectedColor = {236, 232, 220, 255};
@@ -164,7 +170,7 @@ void buildGameScene(Engine& engine) {
     points.cellWidth = 180;
     points.cellHeight = kLine;
     for (int round = 0; round < 10; ++round) {
-        makePointsLine(pointsObj, round);
+        makePointsLine(pointsObj, round, reducedMotion);
     }
     points.reposition();
     game.mPointsGrid = &points;
@@ -198,19 +204,24 @@ void buildGameScene(Engine& engine) {
     auto& shake = cup.addComponent<TweenAnimation>();
     shake.name = "shakeEvent";
     shake.duration = 0.6f;
-    shake.motion = [](GameObject& o, const TweenAnimation::Pose& start, float t) {
-        const float wobble = std::sin(t * 6 * kPi) * (1 - t);
+    // With reduced motion the throw's shake keeps its length (the turn's
+    // timing) and moves a quarter as far; the refusal's is short and small.
+    const float reach = reducedMotion ? 0.25f : 1.f;
+    shake.motion = [reach](GameObject& o, const TweenAnimation::Pose& start, float t) {
+        const float wobble = std::sin(t * 6 * kPi) * (1 - t) * reach;
         o.setLocalEuler({0, 0, start.euler.z + 18 * wobble});
-        o.setLocalPosition({start.position.x + 10 * wobble,
-                            start.position.y + 14 * std::fabs(std::sin(t * 3 * kPi)) * (1 - t), 0});
+        o.setLocalPosition(
+            {start.position.x + 10 * wobble,
+             start.position.y + 14 * reach * std::fabs(std::sin(t * 3 * kPi)) * (1 - t), 0});
     };
     // A small shake for a tap the cup does not take.
     auto& refused = cup.addComponent<TweenAnimation>();
     refused.name = "refuseShake";
-    refused.duration = 0.3f;
-    refused.motion = [](GameObject& o, const TweenAnimation::Pose& start, float t) {
+    refused.duration = reducedMotion ? 0.15f : 0.3f;
+    const float nudge = reducedMotion ? 3.f : 6.f;
+    refused.motion = [nudge](GameObject& o, const TweenAnimation::Pose& start, float t) {
         o.setLocalPosition(
-            {start.position.x + 6 * std::sin(t * 4 * kPi) * (1 - t), start.position.y, 0});
+            {start.position.x + nudge * std::sin(t * 4 * kPi) * (1 - t), start.position.y, 0});
     };
     game.mCup = &cup;
     // Under the cup: takes the taps the cup does not, for the refusal's sign.

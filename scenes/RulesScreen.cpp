@@ -43,6 +43,7 @@ constexpr std::pair<const char*, const char*> kKeys[] = {
     {"G", "hint goal"},
     {"S", "sound"},
     {"H", "how to play"},
+    {"O", "settings"},
     {"Esc", "back"},
 };
 

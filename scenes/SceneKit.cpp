@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "settings/Settings.h"
+
 namespace rb::kit {
+namespace {
+constexpr float kLargerText = 1.2f;
+}  // namespace
 
 GameObject& sprite(GameObject& parent, std::string name, std::string asset, Vec2 pos, float w,
                    float h, int depth, ColorF color) {
@@ -25,9 +30,13 @@ Label& label(GameObject& parent, std::string name, std::string text, Vec2 pos, f
     l.text = std::move(text);
     l.width = w;
     l.height = h;
-    l.fontSize = fontSize;
+    // Larger text where the player asked for it; the renderers fit it to its box.
+    l.fontSize = fontSize * (Settings::largerText() ? kLargerText : 1.f);
     l.depth = depth;
     l.color = color;
+    if (Settings::highContrast()) {
+        l.color.a = 1;  // no faded texts
+    }
     l.align = align;
     return l;
 }
@@ -51,7 +60,7 @@ GameObject& button(GameObject& parent, std::string name, std::string asset, std:
 
 GameObject& dialog(GameObject& parent, std::string name, float panelW, float panelH, int depth) {
     GameObject& root = sprite(parent, std::move(name), "", {0, 0}, kDesignWidth, kDesignHeight,
-                              depth, {0, 0, 0, 0.6f});
+                              depth, {0, 0, 0, Settings::highContrast() ? 0.85f : 0.6f});
     root.addComponent<Modal>();
     sprite(root, "panel", "Ui/Dialog", {0, 0}, panelW, panelH, depth + 1);
     return root;

@@ -1,6 +1,6 @@
 #pragma once
-// The app's two scenes, built in code as a scene editor would have set them
-// up: the title scene (build index 0) and "GameScene".
+// The app's scenes, built in code as a scene editor would have set them up:
+// the title scene (build index 0), "GameScene" and "SettingsScene".
 #include <vector>
 
 #include "engine/Backend.h"
@@ -15,7 +15,9 @@ constexpr const char* kGameSceneName = "GameScene";
 constexpr const char* kStatsSceneName = "StatsScene";
 constexpr const char* kReviewSceneName = "ReviewScene";
 
-// Registers the scenes in build order: title, game, statistics, review.
+constexpr const char* kSettingsSceneName = "SettingsScene";
+
+// Registers the scenes in build order: title, game, statistics, review, settings.
 void registerScenes(Engine& engine);
 
 void buildTitleScene(Engine& engine);
@@ -24,6 +26,7 @@ void buildStatsScene(Engine& engine);
 void buildReviewScene(Engine& engine);
 // The REVIEW control ("ReviewButton"), which opens the review of the newest game.
 void addReviewControl(GameObject& parent, Vec2 at, int depth, Vec2 size = {240, 80});
+void buildSettingsScene(Engine& engine);
 
 // The six effect clips, by effect index, synthesised on first use.
 const std::vector<AudioClip>& effectClips();

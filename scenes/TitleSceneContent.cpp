@@ -9,6 +9,7 @@
 #include "services/SimulatedAdNetworks.h"
 #include "services/SoundManager.h"
 #include "services/TitleScene.h"
+#include "settings/SettingsScene.h"
 
 namespace rb {
 
@@ -35,9 +36,14 @@ void buildTitleScene(Engine& engine) {
     kit::button(root, "ContinueButton", "Ui/Button", "CONTINUE", {0, -52}, 320, 84, 20,
                 controllerObj, "onContinue")
         .setActive(false);
-    kit::button(root, "StatsButton", "Ui/Button", "STATS", {250, 580}, 180, 72, 20, controllerObj,
+    // Statistics and settings share the top edge, one in each corner.
+    kit::button(root, "StatsButton", "Ui/Button", "STATS", {-220, 570}, 230, 88, 20, controllerObj,
                 "onStats");
     addRulesScreen(root);
+    GameObject& link = root.createChild("SettingsLink");
+    link.addComponent<SettingsLink>();
+    kit::button(root, "SettingsButton", "Ui/Button", "SETTINGS", {220, 570}, 230, 88, 20, link,
+                "onOpenSettings");
 
     GameObject& soundMgr = engine.createObject(std::string(kSoundManagerObject));
     soundMgr.addComponent<AudioSource>();
@@ -76,6 +82,7 @@ void registerScenes(Engine& engine) {
     engine.registerScene(kGameSceneName, buildGameScene);
     engine.registerScene(kStatsSceneName, buildStatsScene);
     engine.registerScene(kReviewSceneName, buildReviewScene);
+    engine.registerScene(kSettingsSceneName, buildSettingsScene);
 }
 
 }  // namespace rb

@@ -7,6 +7,7 @@
 // marking, dialogs. Interface state lives in the scene: shown means active,
 // tappable means the object's tap target is enabled.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -119,6 +120,12 @@ class GameScene : public NotCloneable<GameScene> {
     GameObject* mHintBtn = nullptr;
     GameObject* mHintGoalBtn = nullptr;
     Label* mHintLabel = nullptr;
+    // Whether the hint is on when the game starts, and its goal.
+    bool mHintShownAtStart = false;
+    int mHintGoalAtStart = 0;
+    // Told of every sound effect the table asks for, sound on or off: what
+    // the player feels of it (a vibration) is decided above.
+    std::function<void(Effect)> mOnEffect;
 
     // Engine hooks.
     void start() override;
@@ -265,6 +272,7 @@ class GameScene : public NotCloneable<GameScene> {
         bool operator==(const HintInputs&) const = default;
     };
     HintInputs hintInputs() const;
+    void startHint();
     void refreshHint();
 
     // Feedback.

@@ -136,6 +136,9 @@ void GameScene::updateSoundState() {
 }
 
 void GameScene::playSfx(Effect sound) {
+    if (mOnEffect) {
+        mOnEffect(sound);
+    }
     if (mSoundMgr != nullptr) {
         mSoundMgr->playSfx(sound);
     }

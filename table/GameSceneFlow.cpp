@@ -66,6 +66,7 @@ void GameScene::start() {
         mAdHelper = ads->getComponent<AdHelper>();
     }
     updateSoundState();
+    startHint();
 }
 
 void GameScene::onCupTap() {

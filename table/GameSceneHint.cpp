@@ -110,6 +110,13 @@ std::string hintWords(advisor::Goal goal, const HintView& view) {
 
 }  // namespace
 
+void GameScene::startHint() {
+    mHintGoal = std::clamp(mHintGoalAtStart, 0, static_cast<int>(advisor::kGoals.size()) - 1);
+    if (mHintShownAtStart) {
+        onHintTap();
+    }
+}
+
 void GameScene::onHintTap() {
     mHintOn = !mHintOn;
     refreshHint();

@@ -123,6 +123,9 @@ KeyOutcome resolveKey(Engine& engine, PlayKey key) {
         if (cmd == C::Stats) {
             return tapOn(shown(engine, "StatsButton"));
         }
+        if (cmd == C::Settings) {
+            return tapOn(shown(engine, "SettingsButton"));
+        }
         return {};
     }
     const GameScene* game = gameOf(engine);

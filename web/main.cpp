@@ -39,6 +39,7 @@ constexpr int kMaxStepsPerFrame = 6;
 struct App {
     rb::web::LocalStoragePreferenceStore store;
     rb::web::WebAudio audio;
+    rb::web::WebHaptics haptics;
     rb::web::CanvasRenderer renderer;
     std::unique_ptr<rb::Engine> engine;
     double lastMs = 0;
@@ -56,6 +57,7 @@ void startEngine() {
     app->engine = std::make_unique<rb::Engine>(static_cast<uint64_t>(rbw_seed()));
     rb::Engine& engine = *app->engine;
     engine.setAudio(&app->audio);
+    engine.setHaptics(&app->haptics);
     engine.screen() = rb::web::screenInfo();
     rb::registerScenes(engine);
     engine.loadScene(0);

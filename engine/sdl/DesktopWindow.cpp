@@ -72,6 +72,8 @@ std::optional<PlayKey> playKeyOf(const SDL_KeyboardEvent& key) {
             return PlayKey{PlayCommand::Continue};
         case SDLK_t:
             return PlayKey{PlayCommand::Stats};
+        case SDLK_o:
+            return PlayKey{PlayCommand::Settings};
         default:
             return std::nullopt;
     }

@@ -69,7 +69,12 @@ void CanvasRenderer::endFrame() {
 ScreenInfo screenInfo() {
     ScreenInfo info;
     rbw_screen(&info.widthPixels, &info.heightPixels, &info.dpi);
+    info.reducedMotion = rbw_reduced_motion() != 0;
     return info;
+}
+
+void WebHaptics::vibrate(int milliseconds) {
+    rbw_vibrate(milliseconds);
 }
 
 }  // namespace rb::web

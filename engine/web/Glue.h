@@ -26,6 +26,11 @@ void rbw_storage_clear(const char* prefix, int prefixLength);
 // The screen in device pixels and its estimated dots per inch.
 void rbw_screen(int* widthPixels, int* heightPixels, float* dpi);
 
+// Whether the system asks for less motion (prefers-reduced-motion).
+int rbw_reduced_motion();
+// A vibration of the device, where it has one (navigator.vibrate).
+void rbw_vibrate(int milliseconds);
+
 // The page's wishes: the seed from the address (?seed=N) or a random one.
 double rbw_seed();
 // End of a frame: `ticked` when the game advanced, `quit` when it asked to end.

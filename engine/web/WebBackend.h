@@ -77,7 +77,14 @@ class LocalStoragePreferenceStore final : public PreferenceStore {
     void put(std::string_view key, char kind, std::string_view value);
 };
 
-// The screen in device pixels and an estimate of its dots per inch.
+// The screen in device pixels and an estimate of its dots per inch, and
+// whether the system asks for less motion.
 ScreenInfo screenInfo();
+
+// The device's vibration through the page (navigator.vibrate).
+class WebHaptics final : public Haptics {
+  public:
+    void vibrate(int milliseconds) override;
+};
 
 }  // namespace rb::web

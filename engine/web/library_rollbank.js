@@ -58,6 +58,17 @@ mergeInto(LibraryManager.library, {
     HEAPF32[dpi >> 2] = s.dpi;
   },
 
+  rbw_reduced_motion: function () {
+    return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches
+      ? 1 : 0;
+  },
+
+  rbw_vibrate: function (milliseconds) {
+    if (navigator.vibrate) {
+      navigator.vibrate(milliseconds);
+    }
+  },
+
   rbw_seed: function () {
     const m = /[?&]seed=(\d{1,15})(?:&|$)/.exec(window.location.search);
     if (m) {

@@ -222,7 +222,7 @@ TEST_F(KeyboardPlay, KeyLegendOnlyWhereKeysPlayAndLaidOutAsATable) {
     for (const GameObject* cell : legend->children()) {
         cells.push_back(cell->getComponent<Label>()->drawRect());
     }
-    ASSERT_EQ(cells.size(), 18u);
+    ASSERT_EQ(cells.size(), 20u);
     for (size_t i = 0; i < cells.size(); ++i) {
         const DrawRect& a = cells[i];
         EXPECT_LE(std::fabs(a.center.x) + a.width / 2, kDesignWidth / 2) << "cell " << i;
@@ -233,6 +233,16 @@ TEST_F(KeyboardPlay, KeyLegendOnlyWhereKeysPlayAndLaidOutAsATable) {
             EXPECT_TRUE(apart) << "cells " << i << " and " << j << " overlap";
         }
     }
+}
+
+TEST_F(KeyboardPlay, OOpensTheSettingsAndTheBackKeyLeavesThem) {
+    EXPECT_TRUE(press(PlayCommand::Settings));
+    wait(0.1);
+    EXPECT_EQ(sceneName(), kSettingsSceneName);
+    EXPECT_TRUE(press(PlayCommand::Back));
+    wait(0.1);
+    EXPECT_EQ(sceneName(), kTitleSceneName);
+    EXPECT_FALSE(engine().quitRequested());
 }
 
 TEST_F(KeyboardPlay, AWholeGameFromTheKeyboard) {

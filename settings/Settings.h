@@ -1,0 +1,46 @@
+#pragma once
+// The player's settings of our own, stored with the other preferences under
+// keys of our own ("settings.*"): the hint shown when a game starts and the
+// goal it aims for, reduced motion, vibration on farkles and banks, larger
+// text and high contrast. The sound switch is the stored "isSoundEnabled".
+// Nothing is cached; a missing key reads as the default.
+#include <string_view>
+
+#include "services/SoundManager.h"
+
+namespace rb {
+
+class Engine;
+
+class Settings {
+  public:
+    static bool hintAtStart();
+    static void setHintAtStart(bool value);
+    // An index into the advisor's goals (0 is the best average).
+    static int hintGoal();
+    static void setHintGoal(int value);
+    // While never set, reduced motion follows the system's wish.
+    static bool reducedMotion(bool systemWish);
+    static void setReducedMotion(bool value);
+    static bool vibration();
+    static void setVibration(bool value);
+    static bool largerText();
+    static void setLargerText(bool value);
+    static bool highContrast();
+    static void setHighContrast(bool value);
+
+    // The store keys, for tests and tools.
+    static constexpr std::string_view kHintAtStart = "settings.hintAtStart";
+    static constexpr std::string_view kHintGoal = "settings.hintGoal";
+    static constexpr std::string_view kReducedMotion = "settings.reducedMotion";
+    static constexpr std::string_view kVibration = "settings.vibration";
+    static constexpr std::string_view kLargerText = "settings.largerText";
+    static constexpr std::string_view kHighContrast = "settings.highContrast";
+};
+
+// What the player feels of a sound effect of the table: a short buzz on a
+// farkle and a shorter one on a bank, where the device vibrates and the
+// setting is on.
+void feelEffect(Engine& engine, Effect effect);
+
+}  // namespace rb
