@@ -4,11 +4,11 @@
 
 #include "engine/Engine.h"
 #include "services/PreferenceManager.h"
+#include "table/GameScene.h"
 
 namespace rb {
 namespace {
 
-constexpr int kGoals = 4;
 constexpr int kFarkleBuzzMs = 180;
 constexpr int kBankBuzzMs = 40;
 
@@ -33,10 +33,10 @@ void Settings::setHintAtStart(bool value) {
 
 int Settings::hintGoal() {
     const auto v = PreferenceManager::store().getInt(kHintGoal);
-    return v && *v >= 0 && *v < kGoals ? *v : 0;
+    return v && *v >= 0 && *v < GameScene::goalCount() ? *v : 0;
 }
 void Settings::setHintGoal(int value) {
-    PreferenceManager::store().setInt(kHintGoal, std::clamp(value, 0, kGoals - 1));
+    PreferenceManager::store().setInt(kHintGoal, std::clamp(value, 0, GameScene::goalCount() - 1));
     PreferenceManager::store().flush();
 }
 

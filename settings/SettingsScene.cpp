@@ -5,12 +5,10 @@
 #include "engine/Engine.h"
 #include "services/PreferenceManager.h"
 #include "settings/Settings.h"
+#include "table/GameScene.h"
 
 namespace rb {
 namespace {
-
-constexpr const char* kGoalWords[] = {"best average", "more than 3000", "more than 6000",
-                                      "10000 or more"};
 
 std::string onOff(bool on) {
     return on ? "on" : "off";
@@ -49,7 +47,8 @@ void SettingsScene::refresh() {
     }
     mCaptions[Sound]->text = "Sound: " + onOff(PreferenceManager::isSoundEnabled());
     mCaptions[Hint]->text = "Hint when a game starts: " + onOff(Settings::hintAtStart());
-    mCaptions[Goal]->text = std::string("Hint aiming for: ") + kGoalWords[Settings::hintGoal()];
+    mCaptions[Goal]->text =
+        "Hint aiming for: " + std::string(GameScene::goalWords(Settings::hintGoal()));
     mCaptions[Motion]->text =
         "Reduced motion: " + onOff(Settings::reducedMotion(engine().screen().reducedMotion));
     mCaptions[Vibration]->text = "Vibration: " + onOff(Settings::vibration());
@@ -68,7 +67,7 @@ void SettingsScene::onToggleHint() {
 }
 
 void SettingsScene::onNextGoal() {
-    Settings::setHintGoal((Settings::hintGoal() + 1) % static_cast<int>(std::size(kGoalWords)));
+    Settings::setHintGoal((Settings::hintGoal() + 1) % GameScene::goalCount());
     refresh();
 }
 

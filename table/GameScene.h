@@ -160,6 +160,9 @@ class GameScene : public NotCloneable<GameScene> {
     std::string hintText() const;
     // What the goal control says the hint aims for ("aiming for" and the goal).
     std::string hintGoalCaption() const;
+    // The goals the hint can aim for, in words ("best average", ...), by index.
+    static int goalCount();
+    static std::string_view goalWords(int goal);
 
     // May the player throw from the cup, bank, or set dice aside and give
     // them back now? Each answer carries the reason when not.

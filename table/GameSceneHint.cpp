@@ -59,6 +59,7 @@ std::string percent(double p) {
 }
 
 // What each goal aims for, in the order of the advisor's goals.
+static_assert(std::size(advisor::kGoals) == 4, "one phrase per goal");
 constexpr const char* kGoalWords[] = {"best average", "more than 3000", "more than 6000",
                                       "10000 or more"};
 
@@ -215,6 +216,14 @@ std::optional<HintView> GameScene::currentHint() const {
     view.throwValue = h->throwValue;
     view.bankValue = h->bankValue;
     return view;
+}
+
+int GameScene::goalCount() {
+    return static_cast<int>(std::size(kGoalWords));
+}
+
+std::string_view GameScene::goalWords(int goal) {
+    return kGoalWords[std::clamp(goal, 0, goalCount() - 1)];
 }
 
 std::string GameScene::hintGoalCaption() const {
