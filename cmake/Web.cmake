@@ -75,6 +75,7 @@ set(ROLLBANK_WEB_JS
     ${ROLLBANK_WEB_GLUE}/audio.js
     ${ROLLBANK_WEB_GLUE}/storage.js
     ${ROLLBANK_WEB_GLUE}/view.js
+    ${ROLLBANK_WEB_GLUE}/access.js
     ${ROLLBANK_WEB_GLUE}/worker.js)
 set_target_properties(rollbank_web PROPERTIES
     OUTPUT_NAME rollbank
@@ -94,7 +95,7 @@ target_link_options(rollbank_web PRIVATE
     -sINCOMING_MODULE_JS_API=onAbort,noInitialRun,onRuntimeInitialized
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=16MB
-    -sEXPORTED_FUNCTIONS=_main,_rb_web_frame,_rb_web_tap,_rb_web_back,_rb_web_screen_changed,_rb_web_state,_rb_web_locate,_rb_web_stats,_rb_web_reset_stats,_rb_web_queue_faces,_rb_web_worker_buffer,_rb_web_worker_run,_rb_web_worker_replied,_rb_web_layout
+    -sEXPORTED_FUNCTIONS=_main,_rb_web_frame,_rb_web_tap,_rb_web_back,_rb_web_screen_changed,_rb_web_state,_rb_web_locate,_rb_web_stats,_rb_web_reset_stats,_rb_web_queue_faces,_rb_web_worker_buffer,_rb_web_worker_run,_rb_web_worker_replied,_rb_web_layout,_rb_web_access,_rb_web_access_press
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
     -sMINIFY_HTML=0
     --js-library=${ROLLBANK_WEB_GLUE}/library_rollbank.js
@@ -102,6 +103,7 @@ target_link_options(rollbank_web PRIVATE
     --pre-js=${ROLLBANK_WEB_GLUE}/audio.js
     --pre-js=${ROLLBANK_WEB_GLUE}/storage.js
     --pre-js=${ROLLBANK_WEB_GLUE}/view.js
+    --pre-js=${ROLLBANK_WEB_GLUE}/access.js
     --pre-js=${ROLLBANK_WEB_GLUE}/worker.js)
 
 # The rest of the folder: page, manifest, icons, and the service worker with

@@ -26,4 +26,4 @@ if [ "$locked" != "$present" ]; then
     (cd tests/web && npm ci --no-audit --no-fund)
 fi
 node build/web/web_unit_test.js
-node --test tests/web/e2e.test.mjs tests/web/layout.test.mjs tests/web/settings.test.mjs
+node --test tests/web/e2e.test.mjs tests/web/layout.test.mjs tests/web/settings.test.mjs tests/web/access.test.mjs

@@ -177,6 +177,10 @@ class GameScene : public NotCloneable<GameScene> {
     // The landing spot of a die thrown in this throw (on the board or set
     // aside from it), or nothing.
     const GameObject* boardSpotOf(const GameObject& die) const;
+    // The dice of this throw by their landing spots in reading order (top
+    // line first, left to right): a die keeps its place for the whole throw,
+    // null while it is set aside. Keys 1 to 6 and spoken names number them so.
+    std::vector<const GameObject*> thrownDiceByPlace() const;
     // Whether a hint waits for the advisor's tables while they are being
     // solved (the default: headless runs give the same answers every time)
     // or shows nothing until they arrive (the window, whose frames never wait).

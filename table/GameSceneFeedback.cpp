@@ -192,4 +192,46 @@ const GameObject* GameScene::boardSpotOf(const GameObject& die) const {
     return it != DICE_TO_POS_MAP.end() ? it->second : nullptr;
 }
 
+std::vector<const GameObject*> GameScene::thrownDiceByPlace() const {
+    // Dice whose landing spots are closer than this in height share a line.
+    constexpr float kLineTolerance = 60;
+    struct Placed {
+        const GameObject* die;
+        Vec2 at;
+        bool onBoard;
+    };
+    std::vector<Placed> dice;
+    auto add = [&](const GameObject* die, bool onBoard) {
+        if (const GameObject* spot = boardSpotOf(*die)) {
+            const Vec3 p = spot->worldPosition();
+            dice.push_back({die, {p.x, p.y}, onBoard});
+        }
+    };
+    for (const GameObject* die : mDiceOnBoard) {
+        add(die, true);
+    }
+    if (const DiceList* row = mFarkle != nullptr ? currentRow() : nullptr) {
+        for (const GameObject* die : *row) {
+            add(die, false);
+        }
+    }
+    // Top line first; within a line left to right.
+    std::sort(dice.begin(), dice.end(),
+              [](const Placed& a, const Placed& b) { return a.at.y > b.at.y; });
+    size_t lineStart = 0;
+    for (size_t i = 0; i <= dice.size(); ++i) {
+        if (i == dice.size() || dice[i].at.y < dice[lineStart].at.y - kLineTolerance) {
+            std::sort(dice.begin() + static_cast<std::ptrdiff_t>(lineStart),
+                      dice.begin() + static_cast<std::ptrdiff_t>(i),
+                      [](const Placed& a, const Placed& b) { return a.at.x < b.at.x; });
+            lineStart = i;
+        }
+    }
+    std::vector<const GameObject*> out;
+    for (const Placed& p : dice) {
+        out.push_back(p.onBoard ? p.die : nullptr);
+    }
+    return out;
+}
+
 }  // namespace rb

@@ -11,9 +11,6 @@
 namespace rb {
 namespace {
 
-// Dice whose centres are closer than this in height share a row on the board.
-constexpr float kRowTolerance = 60;
-
 const GameObject* shown(const Engine& engine, std::string_view name) {
     return engine.find(name);
 }
@@ -39,45 +36,7 @@ std::vector<const GameObject*> boardDiceInKeyOrder(Engine& engine) {
     if (game == nullptr || game->canPick() != Refusal::None) {
         return {};
     }
-    // Every die of this throw keeps the number of its landing spot, whether
-    // it is on the board or set aside, so numbers never move during a throw.
-    struct Placed {
-        const GameObject* die;
-        Vec2 at;
-        bool onBoard;
-    };
-    std::vector<Placed> dice;
-    auto add = [&](const GameObject* die, bool onBoard) {
-        if (const GameObject* spot = game->boardSpotOf(*die)) {
-            const Vec3 p = spot->worldPosition();
-            dice.push_back({die, {p.x, p.y}, onBoard});
-        }
-    };
-    for (const GameObject* die : game->diceOnBoard()) {
-        add(die, true);
-    }
-    if (const DiceList* row = game->farkleGrid().getRow(game->farkleRowIndex())) {
-        for (const GameObject* die : *row) {
-            add(die, false);
-        }
-    }
-    // Top first; within a row (similar heights) left to right.
-    std::sort(dice.begin(), dice.end(),
-              [](const Placed& a, const Placed& b) { return a.at.y > b.at.y; });
-    size_t rowStart = 0;
-    for (size_t i = 0; i <= dice.size(); ++i) {
-        if (i == dice.size() || dice[i].at.y < dice[rowStart].at.y - kRowTolerance) {
-            std::sort(dice.begin() + static_cast<std::ptrdiff_t>(rowStart),
-                      dice.begin() + static_cast<std::ptrdiff_t>(i),
-                      [](const Placed& a, const Placed& b) { return a.at.x < b.at.x; });
-            rowStart = i;
-        }
-    }
-    std::vector<const GameObject*> out;
-    for (const Placed& p : dice) {
-        out.push_back(p.onBoard ? p.die : nullptr);
-    }
-    return out;
+    return game->thrownDiceByPlace();
 }
 
 KeyOutcome resolveKey(Engine& engine, PlayKey key) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "access/Access.h"
 #include "automation/Automation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -49,6 +50,7 @@ struct App {
     double workTotalMs = 0, workMaxMs = 0;
     long long frames = 0, steps = 0;
     std::string reply;
+    rb::Announcer announcer;  // what the accessible layer has read out
 };
 
 App* app = nullptr;
@@ -221,6 +223,37 @@ EMSCRIPTEN_KEEPALIVE void rb_web_screen_changed() {
 EMSCRIPTEN_KEEPALIVE const char* rb_web_state() {
     app->reply = rb::stateJson(*app->engine);
     return app->reply.c_str();
+}
+
+// The accessible layer: the controls that take taps now, by name, and what
+// changed since the last call, in sentences (see rb::accessJson).
+EMSCRIPTEN_KEEPALIVE const char* rb_web_access() {
+    app->reply = rb::accessJson(*app->engine, app->announcer);
+    return app->reply.c_str();
+}
+
+// A press of the accessible layer's button `index` named `name`: a tap on the
+// control of that name now (the list may have changed since it was drawn).
+// 1 when a control was tapped.
+EMSCRIPTEN_KEEPALIVE int rb_web_access_press(int index, const char* name) {
+    const auto controls = rb::accessControls(*app->engine);
+    const std::string_view wanted = name != nullptr ? name : "";
+    const rb::AccessControl* hit = nullptr;
+    if (index >= 0 && static_cast<size_t>(index) < controls.size() &&
+        controls[static_cast<size_t>(index)].name == wanted) {
+        hit = &controls[static_cast<size_t>(index)];
+    }
+    for (size_t i = 0; hit == nullptr && i < controls.size(); ++i) {
+        if (controls[i].name == wanted) {
+            hit = &controls[i];
+        }
+    }
+    if (hit == nullptr) {
+        return 0;
+    }
+    wake();
+    app->engine->input().queueTap(hit->at);
+    return 1;
 }
 
 // The shown objects and where they are (see rb::layoutJson).

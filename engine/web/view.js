@@ -180,6 +180,9 @@ var RollbankView = (function () {
 
   function frameDone(ticked, quit) {
     const now = performance.now();
+    if (ticked) {
+      RollbankAccess.update();
+    }
     if (lastFrameAt > 0) {
       intervals.push(now - lastFrameAt);
       if (intervals.length > 600) {

@@ -10,8 +10,8 @@
 #   game      rules, table, services,
 #             effects, settings, scenes,
 #             journal, stats, review          core, advisor, engine
-#   frontend  automation, app, web, tools,
-#             journal/sqlite                  everything
+#   frontend  automation, access, app, web,
+#             tools, journal/sqlite           everything
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "check_layers.cmake needs -DSOURCE_DIR=<repository>")
@@ -33,7 +33,7 @@ function(layer_of path out)
         set(layer frontend)
     elseif(path MATCHES "^(rules|table|services|effects|settings|scenes|journal|stats|review)/")
         set(layer game)
-    elseif(path MATCHES "^(automation|app|web|tools)/")
+    elseif(path MATCHES "^(automation|access|app|web|tools)/")
         set(layer frontend)
     else()
         set(layer "")
@@ -52,8 +52,9 @@ set(allowed_frontend frontend game platform art engine advisor core)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
     ${SOURCE_DIR}/core/* ${SOURCE_DIR}/advisor/* ${SOURCE_DIR}/engine/* ${SOURCE_DIR}/art/*
     ${SOURCE_DIR}/rules/* ${SOURCE_DIR}/table/* ${SOURCE_DIR}/services/* ${SOURCE_DIR}/effects/*
-    ${SOURCE_DIR}/settings/* ${SOURCE_DIR}/scenes/* ${SOURCE_DIR}/journal/* ${SOURCE_DIR}/stats/* ${SOURCE_DIR}/review/*
-    ${SOURCE_DIR}/automation/* ${SOURCE_DIR}/app/* ${SOURCE_DIR}/web/*
+    ${SOURCE_DIR}/settings/* ${SOURCE_DIR}/scenes/* ${SOURCE_DIR}/journal/* ${SOURCE_DIR}/stats/*
+    ${SOURCE_DIR}/review/* ${SOURCE_DIR}/automation/* ${SOURCE_DIR}/access/* ${SOURCE_DIR}/app/*
+    ${SOURCE_DIR}/web/*
     ${SOURCE_DIR}/tools/*)
 list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
 
