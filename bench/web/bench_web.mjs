@@ -20,6 +20,7 @@ import { gzipSync } from 'node:zlib';
 
 import { launchChromium, PHONE } from '../../tests/web/chromium.mjs';
 import { startServer } from '../../tests/web/serve.mjs';
+import { locate, state, waitFor as waitUntil } from '../../tests/web/page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const BUILD = resolve(process.env.ROLLBANK_WEB_BUILD || join(here, '..', '..', 'build', 'web'));
@@ -87,22 +88,8 @@ async function firstFrame(browser, url, expression) {
   }
 }
 
-const locate = (page, what) => page.evaluate((w) => window.rollbank.locate(w), what);
-const state = (page) => page.evaluate(() => window.rollbank.state());
-
-async function waitFor(page, what, predicate, timeoutMs = 30000) {
-  const start = Date.now();
-  for (;;) {
-    const value = await predicate();
-    if (value) {
-      return value;
-    }
-    if (Date.now() - start > timeoutMs) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await page.waitForTimeout(20);
-  }
-}
+// The benchmark waits longer and looks more often than the tests do.
+const waitFor = (page, what, predicate) => waitUntil(page, what, predicate, 30000, 20);
 
 async function tap(page, what) {
   const where = await locate(page, what);

@@ -25,6 +25,7 @@ import { gzipSync } from 'node:zlib';
 import { launchChromium, PHONE } from './chromium.mjs';
 import { decodePng } from './png.mjs';
 import { startServer } from './serve.mjs';
+import { locate, state, waitFor } from './page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const SITE = resolve(process.env.ROLLBANK_SITE || join(here, '..', '..', 'build', 'web', 'site'));
@@ -118,25 +119,6 @@ function feltInButton(image, where) {
 }
 
 // ---- the game through its test view ----------------------------------------
-
-const state = (page) => page.evaluate(() => window.rollbank.state());
-const locate = (page, what) => page.evaluate((w) => window.rollbank.locate(w), what);
-
-const pause = (ms) => new Promise((done) => setTimeout(done, ms));
-
-async function waitFor(page, what, predicate, timeoutMs = 15000) {
-  const start = Date.now();
-  for (;;) {
-    const value = await predicate();
-    if (value) {
-      return value;
-    }
-    if (Date.now() - start > timeoutMs) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await pause(50);
-  }
-}
 
 async function waitReady(page) {
   await page.waitForFunction(() => window.rollbank && window.rollbank.ready, null,

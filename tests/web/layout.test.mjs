@@ -13,6 +13,7 @@ import { fileURLToPath } from 'node:url';
 
 import { launchChromium } from './chromium.mjs';
 import { startServer } from './serve.mjs';
+import { state, waitFor } from './page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const SITE = resolve(process.env.ROLLBANK_SITE || join(here, '..', '..', 'build', 'web', 'site'));
@@ -31,21 +32,6 @@ const MIN_TAP_CSS = 44;
 // no room for more (the layout data says so; see the report).
 const GRID_DIE = /^DiceTemplate/;
 
-async function waitFor(page, what, predicate, timeoutMs = 15000) {
-  const start = Date.now();
-  for (;;) {
-    const value = await predicate();
-    if (value) {
-      return value;
-    }
-    if (Date.now() - start > timeoutMs) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await page.waitForTimeout(50);
-  }
-}
-
-const state = (page) => page.evaluate(() => window.rollbank.state());
 
 async function tapObject(page, what) {
   const p = await page.evaluate((w) => window.rollbank.locate(w), what);

@@ -10,25 +10,11 @@ import { fileURLToPath } from 'node:url';
 
 import { launchChromium, PHONE } from './chromium.mjs';
 import { startServer } from './serve.mjs';
+import { state, waitFor } from './page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const SITE = resolve(process.env.ROLLBANK_SITE || join(here, '..', '..', 'build', 'web', 'site'));
 
-async function waitFor(page, what, predicate, timeoutMs = 15000) {
-  const start = Date.now();
-  for (;;) {
-    const value = await predicate();
-    if (value) {
-      return value;
-    }
-    if (Date.now() - start > timeoutMs) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await page.waitForTimeout(50);
-  }
-}
-
-const state = (page) => page.evaluate(() => window.rollbank.state());
 
 async function tap(page, what) {
   const p = await page.evaluate((w) => window.rollbank.locate(w), what);
