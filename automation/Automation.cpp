@@ -428,7 +428,7 @@ std::string stateJson(Engine& engine) {
     j.key("adCard").value(shown(engine.findAny("HouseAdCard")));
     // Keys of the other screens, present only on them.
     if (engine.activeSceneName() == kTitleSceneName) {
-        const SavedGames* saved = SavedGames::current();
+        const SavedGames* saved = SavedGames::current(engine);
         j.key("canContinue").value(saved != nullptr && saved->canContinue());
     }
     if (engine.activeSceneName() == kStatsSceneName) {

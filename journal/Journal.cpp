@@ -26,17 +26,17 @@ Journal::Journal(Engine& engine, JournalStore& store, std::string version)
       mVersion(std::move(version)),
       mUnfinished(store.unfinished()) {
     mEngine.setObserver(this);
-    setTableListener(this);
-    SavedGames::setCurrent(this);
+    setTableListener(mEngine, this);
+    SavedGames::setCurrent(mEngine, this);
 }
 
 Journal::~Journal() {
     mEngine.setObserver(nullptr);
-    if (tableListener() == this) {
-        setTableListener(nullptr);
+    if (tableListener(mEngine) == this) {
+        setTableListener(mEngine, nullptr);
     }
-    if (SavedGames::current() == this) {
-        SavedGames::setCurrent(nullptr);
+    if (SavedGames::current(mEngine) == this) {
+        SavedGames::setCurrent(mEngine, nullptr);
     }
 }
 

@@ -60,7 +60,7 @@ const HandlerTable& ReviewScreen::handlers() const {
 }
 
 void ReviewScreen::start() {
-    const auto* journal = dynamic_cast<const journal::Journal*>(SavedGames::current());
+    const auto* journal = dynamic_cast<const journal::Journal*>(SavedGames::current(engine()));
     std::optional<journal::GameRecord> game;
     if (journal != nullptr) {
         const auto games = journal->store().games(false);

@@ -4,6 +4,8 @@
 // way in. The journal provides it; without one the title has no CONTINUE.
 namespace rb {
 
+class Engine;
+
 class SavedGames {
   public:
     virtual ~SavedGames() = default;
@@ -13,9 +15,9 @@ class SavedGames {
     // of starting a new one.
     virtual void continueNextGame() = 0;
 
-    // The one provider, or nullptr. Not owned.
-    static SavedGames* current();
-    static void setCurrent(SavedGames* provider);
+    // The engine's provider, or nullptr: each engine has its own. Not owned.
+    static SavedGames* current(Engine& engine);
+    static void setCurrent(Engine& engine, SavedGames* provider);
 };
 
 }  // namespace rb

@@ -6,15 +6,17 @@
 namespace rb {
 
 namespace {
-SavedGames* gSavedGames = nullptr;
+struct SavedGamesSlot {
+    SavedGames* provider = nullptr;
+};
 }  // namespace
 
-SavedGames* SavedGames::current() {
-    return gSavedGames;
+SavedGames* SavedGames::current(Engine& engine) {
+    return engine.local<SavedGamesSlot>().provider;
 }
 
-void SavedGames::setCurrent(SavedGames* provider) {
-    gSavedGames = provider;
+void SavedGames::setCurrent(Engine& engine, SavedGames* provider) {
+    engine.local<SavedGamesSlot>().provider = provider;
 }
 
 const HandlerTable& TitleScene::handlers() const {
@@ -25,7 +27,7 @@ const HandlerTable& TitleScene::handlers() const {
 }
 
 void TitleScene::start() {
-    const SavedGames* saved = SavedGames::current();
+    const SavedGames* saved = SavedGames::current(engine());
     if (GameObject* button = engine().findAny("ContinueButton")) {
         button->setActive(saved != nullptr && saved->canContinue());
     }
@@ -36,7 +38,7 @@ void TitleScene::onPlay() {
 }
 
 void TitleScene::onContinue() {
-    SavedGames* saved = SavedGames::current();
+    SavedGames* saved = SavedGames::current(engine());
     if (saved == nullptr || !saved->canContinue()) {
         return;
     }

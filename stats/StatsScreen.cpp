@@ -41,7 +41,8 @@ const HandlerTable& StatsScreen::handlers() const {
 
 void StatsScreen::start() {
     std::vector<journal::GameRecord> games;
-    if (const auto* journal = dynamic_cast<const journal::Journal*>(SavedGames::current())) {
+    if (const auto* journal =
+            dynamic_cast<const journal::Journal*>(SavedGames::current(engine()))) {
         games = journal->store().games(true);
     }
     mFiguresNow = computeFigures(games);

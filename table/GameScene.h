@@ -290,8 +290,8 @@ class GameScene : public NotCloneable<GameScene> {
 
     // Tells the table's listener, if there is one.
     template <class F>
-    static void tell(const F& f) {
-        if (TableListener* listener = tableListener()) {
+    void tell(const F& f) const {
+        if (TableListener* listener = tableListener(engine())) {
             f(*listener);
         }
     }

@@ -1,16 +1,20 @@
 #include "table/TableEvents.h"
 
+#include "engine/Engine.h"
+
 namespace rb {
 namespace {
-TableListener* gListener = nullptr;
+struct ListenerSlot {
+    TableListener* listener = nullptr;
+};
 }  // namespace
 
-void setTableListener(TableListener* listener) {
-    gListener = listener;
+void setTableListener(Engine& engine, TableListener* listener) {
+    engine.local<ListenerSlot>().listener = listener;
 }
 
-TableListener* tableListener() {
-    return gListener;
+TableListener* tableListener(Engine& engine) {
+    return engine.local<ListenerSlot>().listener;
 }
 
 }  // namespace rb

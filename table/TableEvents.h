@@ -6,6 +6,8 @@
 
 namespace rb {
 
+class Engine;
+
 class TableListener {
   public:
     virtual ~TableListener() = default;
@@ -32,8 +34,8 @@ class TableListener {
     virtual void ended(int /*score*/, const std::string& /*verdict*/) {}
 };
 
-// The one listener, or nullptr. Not owned.
-void setTableListener(TableListener* listener);
-TableListener* tableListener();
+// The engine's listener, or nullptr: each engine has its own. Not owned.
+void setTableListener(Engine& engine, TableListener* listener);
+TableListener* tableListener(Engine& engine);
 
 }  // namespace rb

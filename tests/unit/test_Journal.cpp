@@ -165,6 +165,23 @@ TEST(ResumedGameMonkey, RandomPlayCutAnywhereComesBackTheSame) {
     }
 }
 
+// Fault: the table told its events to one listener per process, the journal made last, so
+// with two games alive at once (a replay beside play, two sessions in a test) one game's
+// throws, set-asides and banks went to the other's journal.
+TEST(JournalFacts, TwoGamesAliveAtOnceEachKeepTheirOwnFacts) {
+    MemoryJournalStore firstStore;
+    MemoryJournalStore secondStore;
+    MemoryPreferenceStore prefs;
+    JournalSession first(3, firstStore, prefs);
+    JournalSession second(5, secondStore, prefs);
+    first.run(kOneBanked);
+    const auto firstGames = firstStore.games(true);
+    ASSERT_EQ(firstGames.size(), 1u);
+    EXPECT_EQ(firstGames[0].facts.front(), (Fact{1, Fact::Kind::Throw, {1, 3, 3, 3, 2, 6}, 0, 0}));
+    EXPECT_TRUE(secondStore.games(true).empty());
+    EXPECT_THAT(second.state(), ::testing::HasSubstr("\"canContinue\":false"));
+}
+
 // What the journal keeps of a whole game: its facts in order and its end.
 TEST(JournalFacts, AGameTellsItsThrowsSetAsidesBanksFarklesBonusesAndEnd) {
     MemoryJournalStore store;
