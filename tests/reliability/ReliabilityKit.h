@@ -58,6 +58,44 @@ class ScratchDir {
     fs::path mPath;
 };
 
+// A fixed-size report from a child process to its parent through a pipe. The child
+// writes it whole or exits with status 5 (its parent then sees a failed child).
+template <class T>
+void sendReport(int fd, T value) {
+    const char* p = reinterpret_cast<const char*>(&value);
+    size_t left = sizeof value;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ::_exit(5);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+// Reads one report; nothing at the end of the pipe (or a cut-off report of a killed child).
+template <class T>
+std::optional<T> readReport(int fd) {
+    T value{};
+    char* p = reinterpret_cast<char*>(&value);
+    size_t got = 0;
+    while (got < sizeof value) {
+        const ssize_t n = ::read(fd, p + got, sizeof value - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return value;
+}
+
 inline std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -127,36 +127,6 @@ std::vector<std::string> randomActions(uint32_t seed, int count) {
     return actions;
 }
 
-void report(int fd, int32_t value) {
-    const char* p = reinterpret_cast<const char*>(&value);
-    size_t left = sizeof value;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n <= 0) {
-            ::_exit(5);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
-
-std::optional<int32_t> readReport(int fd) {
-    int32_t value = 0;
-    char* p = reinterpret_cast<char*>(&value);
-    size_t got = 0;
-    while (got < sizeof value) {
-        const ssize_t n = ::read(fd, p + got, sizeof value - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return std::nullopt;
-        }
-        got += static_cast<size_t>(n);
-    }
-    return value;
-}
-
 constexpr int32_t kChildLogged = -1;
 
 // The child: plays the actions on the journal file, reporting each one done, then waits.
@@ -165,7 +135,7 @@ constexpr int32_t kChildLogged = -1;
     auto store = journal::openSqliteJournal(file);
     Log::setSink([fd](LogLevel, std::string_view line) {
         if (line.starts_with("Journal:")) {
-            report(fd, kChildLogged);
+            reliability::sendReport<int32_t>(fd, kChildLogged);
             ::_exit(3);
         }
     });
@@ -174,7 +144,7 @@ constexpr int32_t kChildLogged = -1;
         JournalSession session(3, *store, prefs);
         for (size_t i = 0; i < actions.size(); ++i) {
             session.run(actions[i]);
-            report(fd, static_cast<int32_t>(i));
+            reliability::sendReport<int32_t>(fd, static_cast<int32_t>(i));
         }
         for (;;) {
             ::pause();
@@ -230,7 +200,7 @@ TEST(JournalCrash, AKillLosesAtMostTheInputInFlight) {
         int32_t lastDone = -1;
         bool childLogged = false;
         for (int i = 0; i < before; ++i) {
-            const auto r = readReport(fds[0]);
+            const auto r = reliability::readReport<int32_t>(fds[0]);
             if (!r) {
                 break;
             }
@@ -242,7 +212,7 @@ TEST(JournalCrash, AKillLosesAtMostTheInputInFlight) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        while (const auto r = readReport(fds[0])) {
+        while (const auto r = reliability::readReport<int32_t>(fds[0])) {
             childLogged |= *r == kChildLogged;
             lastDone = std::max(lastDone, *r);
         }

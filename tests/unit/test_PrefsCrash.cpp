@@ -108,55 +108,21 @@ using Model = std::array<std::optional<int64_t>, kKeys>;
 constexpr int64_t kChildLogged = -1;   // the store wrote a log line: a write failed
 constexpr int64_t kChildNoStore = -2;  // the store did not open on the file
 
-void sendReport(int fd, int64_t value) {
-    const char* p = reinterpret_cast<const char*>(&value);
-    size_t left = sizeof value;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ::_exit(5);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
-
 // The child's whole life: open, then write and report until killed.
 [[noreturn]] void writeForever(const fs::path& file, int64_t firstSeq, int reportFd) {
     Log::setSink([reportFd](LogLevel, std::string_view) {
-        sendReport(reportFd, kChildLogged);
+        reliability::sendReport<int64_t>(reportFd, kChildLogged);
         ::_exit(3);
     });
     auto store = SqlitePreferenceStore::open(file);
     if (inMemory(store)) {
-        sendReport(reportFd, kChildNoStore);
+        reliability::sendReport<int64_t>(reportFd, kChildNoStore);
         ::_exit(4);
     }
     for (int64_t seq = firstSeq;; ++seq) {
         writeValue(*store, seq);
-        sendReport(reportFd, seq);
+        reliability::sendReport<int64_t>(reportFd, seq);
     }
-}
-
-// Reads one report; nullopt at the end of the pipe.
-std::optional<int64_t> readReport(int fd) {
-    int64_t value = 0;
-    char* p = reinterpret_cast<char*>(&value);
-    size_t got = 0;
-    while (got < sizeof value) {
-        const ssize_t n = ::read(fd, p + got, sizeof value - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return std::nullopt;
-        }
-        got += static_cast<size_t>(n);
-    }
-    return value;
 }
 
 struct Round {
@@ -194,7 +160,7 @@ Round killWriter(const fs::path& file, int64_t firstSeq, int reportsBeforeKill,
         }
     };
     for (int i = 0; i < reportsBeforeKill && round.problem.empty(); ++i) {
-        const auto report = readReport(pipeFds[0]);
+        const auto report = reliability::readReport<int64_t>(pipeFds[0]);
         if (!report) {
             break;
         }
@@ -208,7 +174,7 @@ Round killWriter(const fs::path& file, int64_t firstSeq, int reportsBeforeKill,
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     // Whatever the child reported before it died is still in the pipe.
-    while (const auto report = readReport(pipeFds[0])) {
+    while (const auto report = reliability::readReport<int64_t>(pipeFds[0])) {
         take(*report);
     }
     ::close(pipeFds[0]);
