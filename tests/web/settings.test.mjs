@@ -78,8 +78,10 @@ test('settings survive a reload; reduced motion is honoured', { timeout: 180000 
     assert.equal(await caption(page, 'SettingsText'), 'Larger text: off');
     await tap(page, 'SettingsText');
     await tap(page, 'SettingsHint');
-    await waitFor(page, 'the caption', async () =>
-      (await caption(page, 'SettingsText')) === 'Larger text: on');
+    // Both taps are taken before the page reloads.
+    await waitFor(page, 'the captions', async () =>
+      (await caption(page, 'SettingsText')) === 'Larger text: on' &&
+      (await caption(page, 'SettingsHint')) === 'Hint when a game starts: on');
     assert.equal(await page.evaluate(() => localStorage.getItem('rollbank.settings.largerText')),
                  'i:1');
     await page.reload();
