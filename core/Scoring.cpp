@@ -1,7 +1,5 @@
 #include "core/Scoring.h"
 
-#include <utility>
-
 #include "core/Rules.h"
 
 namespace rb::core {
@@ -93,41 +91,64 @@ int rowScoringValue(const Faces& row) {
     return countValue(row);
 }
 
-RowOutcome rowOutcome(const Faces& row) {
+RowCombination rowCombination(const Faces& row) {
     const int n = row.size();
-
-    // Six dice that are six of a kind, three pairs or a straight: every die
-    // counts and the count-based value (with its six-dice combinations) stands.
-    if (n == kDiceCount && (isSixOfAKind(row) || isThreePairs(row) || isStraight(row))) {
-        return {rowScoringValue(row), true};
-    }
-
-    // Four or five of a kind: a fixed value plus the other dice as singles.
-    // Those others are at most two dice, so none of them is part of a three.
-    for (int times : {4, 5}) {
-        if (const int face = firstFaceShown(row, times); face != 0) {
-            Faces others = row;
-            others.counts[static_cast<size_t>(face)] = 0;
-            return {ofAKindValue(times) + singlesBonus(others), allSingleScorers(others)};
+    if (n == kDiceCount) {
+        if (const int face = firstFaceShown(row, kDiceCount); face != 0) {
+            return {Combination::SixOfAKind, face, 0};
+        }
+        if (isThreePairs(row)) {
+            return {Combination::ThreePairs, 0, 0};
+        }
+        if (isStraight(row)) {
+            return {Combination::Straight, 0, 0};
         }
     }
-
-    // Full house: exactly three of one face and exactly two of another, on
-    // five or six dice; the one die beside it on six dice counts as a single.
+    if (const int face = firstFaceShown(row, 4); face != 0) {
+        return {Combination::FourOfAKind, face, 0};
+    }
+    if (const int face = firstFaceShown(row, 5); face != 0) {
+        return {Combination::FiveOfAKind, face, 0};
+    }
     if (n >= 5) {
         const int three = firstFaceShown(row, 3);
         const int two = firstFaceShown(row, 2);
         if (three != 0 && two != 0) {
-            Faces others = row;
-            others.counts[static_cast<size_t>(three)] = 0;
-            others.counts[static_cast<size_t>(two)] = 0;
-            return {threeOfAKindValue(three) + kFullHouseBonus + singlesBonus(others),
-                    allSingleScorers(others)};
+            return {Combination::FullHouse, three, two};
         }
     }
+    return {};
+}
 
-    // Otherwise the count-based value stands. Complete threes count, and so
-    // does every 1 and 5; a 2, 3, 4 or 6 left over after its threes does not.
+RowOutcome rowOutcome(const Faces& row) {
+    const RowCombination combination = rowCombination(row);
+    Faces others = row;
+    switch (combination.kind) {
+        // Every die counts and the count-based value, with its six-dice
+        // combinations, stands.
+        case Combination::SixOfAKind:
+        case Combination::ThreePairs:
+        case Combination::Straight:
+            return {rowScoringValue(row), true};
+        // A fixed value plus the other dice as singles. Those others are at
+        // most two dice, so none of them is part of a three.
+        case Combination::FourOfAKind:
+        case Combination::FiveOfAKind: {
+            const int times = row[combination.face];
+            others.counts[static_cast<size_t>(combination.face)] = 0;
+            return {ofAKindValue(times) + singlesBonus(others), allSingleScorers(others)};
+        }
+        // The one die beside a full house on six dice counts as a single.
+        case Combination::FullHouse:
+            others.counts[static_cast<size_t>(combination.face)] = 0;
+            others.counts[static_cast<size_t>(combination.pairFace)] = 0;
+            return {threeOfAKindValue(combination.face) + kFullHouseBonus + singlesBonus(others),
+                    allSingleScorers(others)};
+        case Combination::None:
+            break;
+    }
+    // The count-based value stands. Complete threes count, and so does every
+    // 1 and 5; a 2, 3, 4 or 6 left over after its threes does not.
     bool allCount = true;
     for (int f = 1; f <= 6; ++f) {
         if (!isSingleScorer(f) && row[f] % 3 != 0) {

@@ -28,6 +28,33 @@ bool isStraight(const Faces& row);
 // value that decides whether the cup takes taps.
 int rowScoringValue(const Faces& row);
 
+// The one combination a row of set-aside dice may show, beside its 1s, 5s
+// and threes. No row holds two of them at once.
+enum class Combination {
+    None,
+    FourOfAKind,
+    FiveOfAKind,
+    SixOfAKind,
+    FullHouse,
+    ThreePairs,
+    Straight,
+};
+
+struct RowCombination {
+    Combination kind = Combination::None;
+    // The face of four, five or six of a kind, or the three of a full house.
+    int face = 0;
+    // The two of a full house.
+    int pairFace = 0;
+
+    friend bool operator==(const RowCombination&, const RowCombination&) = default;
+};
+
+// Four, five and six of a kind need exactly that many dice of one face, a
+// full house exactly three of one face and two of another on five or six
+// dice, three pairs and a straight all six dice.
+RowCombination rowCombination(const Faces& row);
+
 struct RowOutcome {
     // The row's points as the row sum shows them and a bank adds them.
     int value = 0;

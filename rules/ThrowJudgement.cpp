@@ -23,18 +23,14 @@ bool hasNoScoringDice(const DiceList* row) {
 }
 
 bool checkFor3Pairs(const DiceList& row, bool updateDice, const ThreePairsMarking& mark) {
-    DiceList pairList;
-    for (int k = 1; k <= 6; ++k) {
-        DiceList ofFace;
-        std::copy_if(row.begin(), row.end(), std::back_inserter(ofFace),
-                     [k](const GameObject* d) { return diceOf(*d).mValue == k; });
-        if (ofFace.size() == 2) {
-            pairList.insert(pairList.end(), ofFace.begin(), ofFace.end());
-        }
-    }
-    const bool result = pairList.size() == 6;
+    const core::RowCombination combination = core::rowCombination(facesOf(row));
+    const bool result = combination.kind == core::Combination::ThreePairs;
     if (result && updateDice && mark) {
-        mark(*pairList.front());
+        // The marker goes on the first die of the lowest pair.
+        const auto first = std::min_element(
+            row.begin(), row.end(),
+            [](const auto* a, const auto* b) { return diceOf(*a).mValue < diceOf(*b).mValue; });
+        mark(**first);
     }
     return result;
 }

@@ -1,11 +1,13 @@
 // Marks the current row of set-aside dice: what each die scores, the
 // combination it belongs to, which dice count, and for four, five and six of a
 // kind and the full house the row's own sum with the combination shown first.
+// Which combination a row holds and what it is worth are the rules' answers;
+// this file only shows them on the dice.
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "core/Rules.h"
+#include "core/Scoring.h"
 #include "rules/DiceGo.h"
 #include "rules/ThrowJudgement.h"
 #include "table/GameScene.h"
@@ -41,12 +43,35 @@ void setMarkerLabel(GameObject& die, const char* marker, const std::string& text
     }
 }
 
-int bonusOf(const DiceList& rest) {
-    int bonus = 0;
-    for (GameObject* die : rest) {
-        bonus += core::singleValue(diceOf(*die).mValue);
+core::Combination ofAKind(int count) {
+    switch (count) {
+        case 4:
+            return core::Combination::FourOfAKind;
+        case 5:
+            return core::Combination::FiveOfAKind;
+        default:
+            return core::Combination::SixOfAKind;
     }
-    return bonus;
+}
+
+const char* ofAKindMarker(int count) {
+    switch (count) {
+        case 4:
+            return "value_4kind";
+        case 5:
+            return "value_5kind";
+        default:
+            return "value_6kind";
+    }
+}
+
+// The dice of `row` that show none of `faces`.
+DiceList diceWithout(const DiceList& row, std::initializer_list<int> faces) {
+    DiceList rest;
+    std::copy_if(row.begin(), row.end(), std::back_inserter(rest), [&](GameObject* d) {
+        return std::find(faces.begin(), faces.end(), diceOf(*d).mValue) == faces.end();
+    });
+    return rest;
 }
 }  // namespace
 
@@ -119,64 +144,28 @@ void GameScene::updateDiceValuesonGrid(const DiceList& numsList) {
 
 void GameScene::checkForSimilarOfAKind(int count) {
     const DiceList& row = *currentRow();
-    if (row.size() < static_cast<size_t>(count)) {
+    const core::Faces faces = facesOf(row);
+    const core::RowCombination combination = core::rowCombination(faces);
+    if (combination.kind != ofAKind(count)) {
         return;
     }
-    const ByFace faces = splitByFace(row);
-    int face = 0;
-    for (int f = 1; f <= 6 && face == 0; ++f) {
-        if (faces[static_cast<size_t>(f)].size() == static_cast<size_t>(count)) {
-            face = f;
-        }
-    }
-    if (face == 0) {
-        return;
-    }
-    const DiceList group = faces[static_cast<size_t>(face)];
+    const DiceList group = splitByFace(row)[static_cast<size_t>(combination.face)];
     hideRowDiceValues(mFarkleRowIndex);
     enableRowDice(mFarkleRowIndex);
-    DiceList rest;
-    std::copy_if(row.begin(), row.end(), std::back_inserter(rest),
-                 [face](GameObject* d) { return diceOf(*d).mValue != face; });
-    switch (count) {
-        case 4:
-            show(*group.front(), "value_4kind", true);
-            break;
-        case 5:
-            show(*group.front(), "value_5kind", true);
-            break;
-        default:
-            show(*group.front(), "value_6kind", true);
-            break;
-    }
-    reArrangeDice(group, rest, core::ofAKindValue(count) + bonusOf(rest));
+    show(*group.front(), ofAKindMarker(count), true);
+    reArrangeDice(group, diceWithout(row, {combination.face}), core::rowOutcome(faces).value);
 }
 
 void GameScene::checkForFullHouse() {
     const DiceList& row = *currentRow();
-    const ByFace faces = splitByFace(row);
-    if (row.size() < 5) {
+    const core::Faces faces = facesOf(row);
+    const core::RowCombination combination = core::rowCombination(faces);
+    if (combination.kind != core::Combination::FullHouse) {
         return;
     }
-    int three = 0, two = 0;
-    for (int f = 1; f <= 6 && three == 0; ++f) {
-        if (faces[static_cast<size_t>(f)].size() == 3) {
-            three = f;
-        }
-    }
-    if (three == 0) {
-        return;
-    }
-    for (int f = 1; f <= 6 && two == 0; ++f) {
-        if (faces[static_cast<size_t>(f)].size() == 2) {
-            two = f;
-        }
-    }
-    if (two == 0) {
-        return;
-    }
-    const DiceList& threes = faces[static_cast<size_t>(three)];
-    const DiceList& twos = faces[static_cast<size_t>(two)];
+    const ByFace byFace = splitByFace(row);
+    const DiceList& threes = byFace[static_cast<size_t>(combination.face)];
+    const DiceList& twos = byFace[static_cast<size_t>(combination.pairFace)];
     for (GameObject* die : threes) {
         show(*die, "value", false);
         show(*die, "value_three", false);
@@ -190,22 +179,14 @@ void GameScene::checkForFullHouse() {
     show(*threes.front(), "value_fullhouse", true);
     DiceList group = threes;
     group.insert(group.end(), twos.begin(), twos.end());
-    DiceList rest;
-    std::copy_if(row.begin(), row.end(), std::back_inserter(rest), [&](GameObject* d) {
-        const int v = diceOf(*d).mValue;
-        return v != three && v != two;
-    });
-    reArrangeDice(group, rest,
-                  core::threeOfAKindValue(three) + core::kFullHouseBonus + bonusOf(rest));
+    reArrangeDice(group, diceWithout(row, {combination.face, combination.pairFace}),
+                  core::rowOutcome(faces).value);
 }
 
 void GameScene::checkForStraight() {
     const DiceList& row = *currentRow();
-    const ByFace faces = splitByFace(row);
-    for (int f = 1; f <= 6; ++f) {
-        if (faces[static_cast<size_t>(f)].size() != 1) {
-            return;
-        }
+    if (core::rowCombination(facesOf(row)).kind != core::Combination::Straight) {
+        return;
     }
     hideRowDiceValues(mFarkleRowIndex);
     enableRowDice(mFarkleRowIndex);

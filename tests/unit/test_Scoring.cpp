@@ -19,6 +19,11 @@ void PrintTo(const RowOutcome& o, std::ostream* os) {
     *os << "{" << o.value << (o.allCount ? ", all count}" : ", not all count}");
 }
 
+void PrintTo(const RowCombination& c, std::ostream* os) {
+    *os << "{kind " << static_cast<int>(c.kind) << ", face " << c.face << ", pair " << c.pairFace
+        << "}";
+}
+
 }  // namespace rb::core
 
 namespace rb::advisor {
@@ -130,6 +135,32 @@ TEST(AdvisorScoring, RowOutcomeAsTheTableMarksIt) {
     for (const auto& c : cases) {
         EXPECT_EQ(rowOutcome(Faces::of(c.faces)), (RowOutcome{c.value, c.allCount}))
             << name(c.faces);
+    }
+}
+
+struct CombinationCase {
+    std::vector<int> faces;
+    core::RowCombination combination;
+};
+
+// The marking shows what this names, so rows that look like two combinations
+// at once must come out as the one the table marks.
+TEST(AdvisorScoring, TheCombinationOfARow) {
+    using enum core::Combination;
+    const std::vector<CombinationCase> cases = {
+        {{2, 2, 2, 2, 3, 3}, {FourOfAKind, 2, 0}},  // not three pairs
+        {{2, 2, 2, 3, 3, 3}, {None, 0, 0}},         // two threes: no full house
+        {{4, 4, 4, 2, 2}, {FullHouse, 4, 2}},       // on five dice
+        {{6, 6, 2, 2, 2, 1}, {FullHouse, 2, 6}},    // and beside a sixth die
+        {{1, 1, 1, 1, 1, 5}, {FiveOfAKind, 1, 0}},  //
+        {{3, 3, 3, 3, 3, 3}, {SixOfAKind, 3, 0}},   //
+        {{1, 1, 5, 5, 6, 6}, {ThreePairs, 0, 0}},   //
+        {{6, 5, 4, 3, 2, 1}, {Straight, 0, 0}},     //
+        {{2, 2, 3, 3}, {None, 0, 0}},               // pairs need six dice
+        {{1, 2, 3, 4, 5}, {None, 0, 0}},            // a straight needs six
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core::rowCombination(Faces::of(c.faces)), c.combination) << name(c.faces);
     }
 }
 
