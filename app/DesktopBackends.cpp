@@ -61,7 +61,7 @@ std::optional<int> runWindow(Run& run, std::string& error) {
         status = runner.runStream(run.script, std::cerr);
     }
     if (status == 0 && !run.engine.quitRequested()) {
-        GameScene::setHintWaitsForTables(false);  // no frame waits for the solver
+        GameScene::setHintWaitsForTables(run.engine, false);  // no frame waits for the solver
         window->run(run.engine);
     }
     return status;

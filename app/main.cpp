@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
     const rb::PreferenceBinding binding(store.get());
 
     rb::Engine engine(seed);
+    engine.setPreferences(store.get());
     rb::RecordingAudio silence;
     engine.setAudio(&silence);
     rb::registerScenes(engine);

@@ -8,6 +8,21 @@
 #include "engine/Widgets.h"
 
 namespace rb {
+namespace {
+thread_local Engine* tRunning = nullptr;
+}  // namespace
+
+Engine* Engine::running() {
+    return tRunning;
+}
+
+Engine::RunningScope::RunningScope(Engine& engine) : mPrevious(tRunning) {
+    tRunning = &engine;
+}
+
+Engine::RunningScope::~RunningScope() {
+    tRunning = mPrevious;
+}
 
 Engine::Engine(uint64_t seed, float timeStep) : mTimeStep(timeStep), mRandom(seed) {
     mPersistentRoot = std::make_unique<GameObject>(*this, "<persistent>");
@@ -48,6 +63,7 @@ void Engine::applySceneLoad() {
     if (!mPendingScene) {
         return;
     }
+    const RunningScope running(*this);
     const size_t index = *mPendingScene;
     mPendingScene.reset();
     for (auto* child : mSceneRoot->children()) {
@@ -316,6 +332,7 @@ void Engine::runDueCalls() {
 
 void Engine::sendMessage(GameObject& target, std::string_view method, GameObject* argument,
                          bool requireReceiver) {
+    const RunningScope running(*this);
     bool received = false;
     for (auto* c : target.components()) {
         if (auto* fn = c->handlers().find(method)) {
@@ -360,6 +377,7 @@ void Engine::flushDestroyed() {
 }
 
 void Engine::deliverTap(Vec2 point) {
+    const RunningScope running(*this);
     if (GameObject* hit = hitTest(point)) {
         for (auto* c : hit->components()) {
             if (auto* tap = dynamic_cast<TapMessage*>(c); tap != nullptr && tap->enabled) {
@@ -428,6 +446,7 @@ void Engine::render(Renderer& renderer) const {
 }
 
 void Engine::tick() {
+    const RunningScope running(*this);
     mInFrame = true;
     ++mFrame;
     const float dt = mTimeStep;

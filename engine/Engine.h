@@ -128,6 +128,16 @@ class Engine {
     Haptics* haptics() const { return mHaptics; }
     void setHaptics(Haptics* haptics) { mHaptics = haptics; }
 
+    // The store this engine's game keeps its preferences in. While the engine
+    // builds a scene, runs a frame, delivers a tap or a message, the game's
+    // preferences are read from and written to it; nullptr leaves them to the
+    // process's own binding. Not owned: it must outlive the engine's use.
+    void setPreferences(PreferenceStore* store) { mPreferences = store; }
+    PreferenceStore* preferences() const { return mPreferences; }
+    // The engine whose scene build, frame, tap or message runs on this thread
+    // right now (the innermost one), or nullptr.
+    static Engine* running();
+
     // State a service keeps per engine (an effect player's memory, faces
     // queued for the next dice): made on first use, destroyed with the engine,
     // so two engines never see each other's.
@@ -156,6 +166,18 @@ class Engine {
     void queueAwake(Component& c);
 
   private:
+    // Makes this engine the running one for as long as it lives.
+    class RunningScope {
+      public:
+        explicit RunningScope(Engine& engine);
+        ~RunningScope();
+        RunningScope(const RunningScope&) = delete;
+        RunningScope& operator=(const RunningScope&) = delete;
+
+      private:
+        Engine* mPrevious;
+    };
+
     struct Call {
         double due;
         uint64_t order;
@@ -190,6 +212,7 @@ class Engine {
     Tweens mTweens;
     ScreenInfo mScreen;
     Haptics* mHaptics = nullptr;
+    PreferenceStore* mPreferences = nullptr;
     AudioDevice* mAudio = nullptr;
     // Declared before the roots, so it outlives every component.
     std::unordered_map<std::type_index, std::shared_ptr<void>> mLocals;

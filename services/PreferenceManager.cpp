@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
 
@@ -138,6 +139,9 @@ PreferenceBinding::~PreferenceBinding() {
 }
 
 PreferenceStore& PreferenceManager::store() {
+    if (const Engine* engine = Engine::running(); engine != nullptr && engine->preferences()) {
+        return *engine->preferences();
+    }
     return gBound != nullptr ? *gBound : builtInStore();
 }
 

@@ -10,7 +10,9 @@
 namespace rb {
 
 // Typed access to the stored player profile and settings, one store key per property, nothing
-// cached; a key missing or of another kind reads as the default. Unbound, a memory store serves.
+// cached; a key missing or of another kind reads as the default. While an engine with a store of
+// its own runs a frame, a tap or a scene build, its store serves; elsewhere the bound store, and
+// unbound a memory store.
 class PreferenceManager {
   public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -18,7 +20,7 @@ class PreferenceManager {
     // Makes `store` the store of every property; it is not owned and must stay alive while
     // bound. nullptr goes back to the built-in store in memory.
     static void bind(PreferenceStore* store);
-    // The bound store, or the built-in one.
+    // The running engine's store, else the bound store, else the built-in one.
     static PreferenceStore& store();
     // Replaces the source of the current time used by `playerLastSession`; an empty function
     // goes back to the system clock.

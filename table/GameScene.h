@@ -184,7 +184,8 @@ class GameScene : public NotCloneable<GameScene> {
     // Whether a hint waits for the advisor's tables while they are being
     // solved (the default: headless runs give the same answers every time)
     // or shows nothing until they arrive (the window, whose frames never wait).
-    static void setHintWaitsForTables(bool wait);
+    // It is the engine's: the same game played in another engine keeps its own.
+    static void setHintWaitsForTables(Engine& engine, bool wait);
 
     // Read-only views for automation, the hint and tests.
     bool hasStarted() const { return mFarkle != nullptr; }

@@ -10,18 +10,26 @@
 #include "advisor/Advice.h"
 #include "advisor/HintSource.h"
 #include "advisor/Solver.h"
+#include "engine/Engine.h"
 #include "rules/DiceGo.h"
 #include "table/GameScene.h"
 
 namespace rb {
 namespace {
 
-bool gHintWaitsForTables = true;
+// Whether this engine's hints wait for the advisor's tables.
+struct HintPolicy {
+    bool waitsForTables = true;
+};
+
+bool waitsForTables(Engine& engine) {
+    return engine.local<HintPolicy>().waitsForTables;
+}
 
 // The advisor's tables for a goal, solved once per process the first time a
 // hint wants them; null while they are being solved and hints do not wait.
-std::shared_ptr<const advisor::Solution> tablesFor(advisor::Goal goal) {
-    if (gHintWaitsForTables) {
+std::shared_ptr<const advisor::Solution> tablesFor(advisor::Goal goal, bool wait) {
+    if (wait) {
         return advisor::Solution::waitFor(goal);
     }
     advisor::Solution::prepareFor(goal);
@@ -32,11 +40,11 @@ std::shared_ptr<const advisor::Solution> tablesFor(advisor::Goal goal) {
 // browser build's web worker) or from the goal's tables here; not known while
 // the source's answer or the tables are still being worked out.
 advisor::HintSource::Answer askAdvisor(advisor::Goal goal, const advisor::Situation& situation,
-                                       const advisor::Faces& thrown) {
+                                       const advisor::Faces& thrown, bool wait) {
     if (advisor::HintSource* source = advisor::HintSource::installed()) {
         return source->answer(goal, situation, thrown);
     }
-    const auto tables = tablesFor(goal);
+    const auto tables = tablesFor(goal, wait);
     if (tables == nullptr) {
         return {};
     }
@@ -45,11 +53,11 @@ advisor::HintSource::Answer askAdvisor(advisor::Goal goal, const advisor::Situat
 
 // Whether the answer for that moment can be had now, without waiting.
 bool answerAtHand(advisor::Goal goal, const advisor::Situation& situation,
-                  const advisor::Faces& thrown) {
+                  const advisor::Faces& thrown, bool wait) {
     if (advisor::HintSource* source = advisor::HintSource::installed()) {
         return source->answer(goal, situation, thrown).known;
     }
-    return gHintWaitsForTables || advisor::Solution::readyFor(goal) != nullptr;
+    return wait || advisor::Solution::readyFor(goal) != nullptr;
 }
 
 std::string percent(double p) {
@@ -128,8 +136,8 @@ void GameScene::onHintGoalTap() {
     refreshHint();
 }
 
-void GameScene::setHintWaitsForTables(bool wait) {
-    gHintWaitsForTables = wait;
+void GameScene::setHintWaitsForTables(Engine& engine, bool wait) {
+    engine.local<HintPolicy>().waitsForTables = wait;
 }
 
 GameScene::HintInputs GameScene::hintInputs() const {
@@ -164,9 +172,9 @@ GameScene::HintInputs GameScene::hintInputs() const {
     for (const auto& die : in.dice) {
         faces.push_back(die.second);
     }
-    in.tables =
-        answerAtHand(advisor::kGoals[static_cast<size_t>(mHintGoal)],
-                     {{in.round, in.score, in.farkles}, in.earlier}, advisor::Faces::of(faces));
+    in.tables = answerAtHand(advisor::kGoals[static_cast<size_t>(mHintGoal)],
+                             {{in.round, in.score, in.farkles}, in.earlier},
+                             advisor::Faces::of(faces), waitsForTables(engine()));
     return in;
 }
 
@@ -188,7 +196,7 @@ std::optional<HintView> GameScene::currentHint() const {
     const advisor::Situation situation{{in.round, in.score, in.farkles}, in.earlier};
     advisor::HintSource::Answer answer;
     try {
-        answer = askAdvisor(goal, situation, advisor::Faces::of(faces));
+        answer = askAdvisor(goal, situation, advisor::Faces::of(faces), waitsForTables(engine()));
     } catch (const std::invalid_argument&) {
         return std::nullopt;  // not a position the advisor knows (cannot happen in play)
     }

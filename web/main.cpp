@@ -58,6 +58,7 @@ App* app = nullptr;
 void startEngine() {
     app->engine = std::make_unique<rb::Engine>(static_cast<uint64_t>(rbw_seed()));
     rb::Engine& engine = *app->engine;
+    engine.setPreferences(&app->store);
     engine.setAudio(&app->audio);
     engine.setHaptics(&app->haptics);
     engine.screen() = rb::web::screenInfo();

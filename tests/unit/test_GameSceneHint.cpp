@@ -116,7 +116,7 @@ TEST_F(GameSceneHint, AtRestTheTableIsQuietAndAChangeOfTheDiceUpdatesTheHint) {
 }
 
 TEST_F(GameSceneHint, WithoutWaitingTheHintAppearsOnceTheTablesArrive) {
-    GameScene::setHintWaitsForTables(false);
+    GameScene::setHintWaitsForTables(engine(), false);
     startGame();
     run("tap hint");
     run("tap hint-goal");  // more than 3000: solved when first asked for
@@ -136,7 +136,6 @@ TEST_F(GameSceneHint, WithoutWaitingTheHintAppearsOnceTheTablesArrive) {
     EXPECT_EQ(glowingFaces(game()), expected->setAside.list());
     EXPECT_FALSE(game().mHintLabel->text.empty());
     EXPECT_EQ(game().quietFrames(), kQuietUntilInput);
-    GameScene::setHintWaitsForTables(true);
 }
 
 // A hint source that answers what it was told to, and notes the questions.

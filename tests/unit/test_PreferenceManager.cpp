@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
 
@@ -566,6 +568,42 @@ TEST(PreferenceBinding, EachScopePutsThePreviousBindingBack) {
     }
     EXPECT_NE(&PreferenceManager::store(), &outer);
     EXPECT_NE(&PreferenceManager::store(), &inner);
+}
+
+// Counts its engine's frames and delayed calls in the stored coins.
+class CoinCounter : public Cloneable<CoinCounter> {
+  public:
+    void start() override { engine().invoke(*this, "count", 0.f); }
+    void update(float) override { count(); }
+    void count() { PreferenceManager::setCoins(PreferenceManager::coins() + 1); }
+    const HandlerTable& handlers() const override {
+        static const HandlerTable table("CoinCounter", {handler("count", &CoinCounter::count)});
+        return table;
+    }
+};
+
+// Two games alive at once in one process each keep their preferences in their own engine's
+// store: what one engine's frames and delayed calls write never reaches the other's store or
+// the process's binding, and outside any frame the binding serves again.
+TEST(PreferenceBinding, EachEngineKeepsItsOwnStore) {
+    MemoryPreferenceStore processStore;
+    MemoryPreferenceStore firstStore;
+    MemoryPreferenceStore secondStore;
+    const PreferenceBinding binding(&processStore);
+    Engine first;
+    Engine second;
+    first.setPreferences(&firstStore);
+    second.setPreferences(&secondStore);
+    first.createObject("counter").addComponent<CoinCounter>();
+    second.createObject("counter").addComponent<CoinCounter>();
+
+    first.runFrames(3);
+    second.runFrames(1);
+    first.runFrames(1);
+    EXPECT_EQ(firstStore.getText("coins"), "5");  // four frames and the delayed call
+    EXPECT_EQ(secondStore.getText("coins"), "2");
+    EXPECT_EQ(processStore.getText("coins"), std::nullopt);
+    EXPECT_EQ(&PreferenceManager::store(), &processStore);
 }
 
 }  // namespace rb
