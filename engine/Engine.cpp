@@ -466,6 +466,9 @@ void Engine::tick() {
     flushDestroyed();
     mInput.endFrame();
     mInFrame = false;
+    if (mObserver != nullptr) {
+        mObserver->frameEnded(mFrame);
+    }
     applySceneLoad();
 }
 

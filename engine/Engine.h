@@ -37,6 +37,8 @@ class EngineObserver {
     // The taps and keys of frame `frame`, before any of them is handled.
     virtual void frameInput(uint64_t frame, const std::vector<Vec2>& taps,
                             const std::set<Key>& keys) = 0;
+    // Frame `frame` has run (before a scene load it asked for is applied).
+    virtual void frameEnded(uint64_t frame) = 0;
     // Scene `name` is about to be built (the previous one is gone).
     virtual void sceneBuilding(const std::string& name) = 0;
     // Scene `name` is built and started; outside any frame, so the observer

@@ -31,6 +31,7 @@ Journal::Journal(Engine& engine, JournalStore& store, std::string version)
 }
 
 Journal::~Journal() {
+    flush();
     mEngine.setObserver(nullptr);
     if (tableListener(mEngine) == this) {
         setTableListener(mEngine, nullptr);
@@ -41,6 +42,7 @@ Journal::~Journal() {
 }
 
 void Journal::sceneBuilding(const std::string& name) {
+    flush();
     mGame = 0;  // whatever was recorded has left the table
     if (name != kGameSceneName) {
         mContinueNext = false;
@@ -54,6 +56,7 @@ void Journal::sceneBuilding(const std::string& name) {
 }
 
 void Journal::beginGame() {
+    const JournalBatch batch(mStore);
     if (mUnfinished) {
         mStore.close(*mUnfinished, Status::Abandoned, std::nullopt, "");
         mUnfinished.reset();
@@ -82,6 +85,7 @@ void Journal::beginResume(int64_t id) {
         beginGame();
         return;
     }
+    const JournalBatch batch(mStore);
     if (game->resumeFrom && *game->resumeFrom < game->inputs.size()) {
         // The game was left through the quit dialog: it comes back as it was
         // before the dialog opened.
@@ -117,6 +121,7 @@ void Journal::finishResume() {
     mEngine.setAudio(audio);
     mResuming.reset();
     mReplaying = false;
+    flush();  // the facts the replay told again
     // The sound switch is the player's, as it is now, not as it was then.
     PreferenceManager::setIsSoundEnabled(mSoundBefore);
     if (GameObject* obj = mEngine.findAny("GameController")) {
@@ -137,13 +142,35 @@ void Journal::record(Input input) {
         mLastFrame = input.frame;
         mLastFrameStart = mInputs;
     }
-    mStore.addInput(mGame, mInputs++, input);
+    mPendingInputs.push_back(input);
+    ++mInputs;
 }
 
 void Journal::fact(Fact f) {
     if (mGame != 0 && !mFinished) {
-        mStore.addFact(mGame, mFacts++, f);
+        mPendingFacts.push_back(std::move(f));
+        ++mFacts;
     }
+}
+
+void Journal::flush() {
+    if (mGame != 0 && (!mPendingInputs.empty() || !mPendingFacts.empty())) {
+        const JournalBatch batch(mStore);
+        writePending();
+    }
+}
+
+void Journal::writePending() {
+    size_t input = mInputs - mPendingInputs.size();
+    for (const Input& in : mPendingInputs) {
+        mStore.addInput(mGame, input++, in);
+    }
+    size_t fact = mFacts - mPendingFacts.size();
+    for (const Fact& f : mPendingFacts) {
+        mStore.addFact(mGame, fact++, f);
+    }
+    mPendingInputs.clear();
+    mPendingFacts.clear();
 }
 
 void Journal::frameInput(uint64_t frame, const std::vector<Vec2>& taps, const std::set<Key>& keys) {
@@ -155,6 +182,13 @@ void Journal::frameInput(uint64_t frame, const std::vector<Vec2>& taps, const st
     }
     for (Key key : keys) {
         record({frame - mBase, Input::Kind::Key, 0, 0, static_cast<int>(key)});
+    }
+    flush();  // with whatever earlier frames left waiting
+}
+
+void Journal::frameEnded(uint64_t) {
+    if (!mReplaying && !mPendingInputs.empty()) {
+        flush();
     }
 }
 
@@ -201,6 +235,8 @@ void Journal::quitAsked() {
 
 void Journal::quitConfirmed() {
     if (takesInput()) {
+        const JournalBatch batch(mStore);
+        writePending();
         mStore.setResumeFrom(mGame, mQuitFrom);
     }
 }
@@ -210,6 +246,8 @@ void Journal::ended(int score, const std::string& verdict) {
         return;
     }
     fact({10, Fact::Kind::End, {}, score, score});
+    const JournalBatch batch(mStore);
+    writePending();
     mStore.close(mGame, Status::Finished, score, verdict);
     mFinished = true;
     mUnfinished.reset();

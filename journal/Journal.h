@@ -1,7 +1,7 @@
 #pragma once
 // The journal of games: records every game as it is played (its start and
-// each input that reaches it, each kept before the next input is taken, and
-// the facts of play) and brings an unfinished game back by playing its inputs
+// each input that reaches it, kept before the frame handles it, and the facts
+// of play) and brings an unfinished game back by playing its inputs
 // again. It watches the engine's input and scene loads and listens to the
 // table; nothing in the game knows it is there.
 #include <cstdint>
@@ -35,6 +35,7 @@ class Journal final : public EngineObserver, public TableListener, public SavedG
 
     void frameInput(uint64_t frame, const std::vector<Vec2>& taps,
                     const std::set<Key>& keys) override;
+    void frameEnded(uint64_t frame) override;
     void sceneBuilding(const std::string& name) override;
     void sceneBuilt(const std::string& name) override;
 
@@ -57,6 +58,9 @@ class Journal final : public EngineObserver, public TableListener, public SavedG
     void finishResume();
     void record(Input input);
     void fact(Fact fact);
+    // Stores what is waiting, in one batch, or within the caller's batch.
+    void flush();
+    void writePending();
 
     Engine& mEngine;
     JournalStore& mStore;
@@ -67,8 +71,16 @@ class Journal final : public EngineObserver, public TableListener, public SavedG
 
     int64_t mGame = 0;
     uint64_t mBase = 0;  // the frame in which the game's scene was built
-    size_t mInputs = 0;
+    size_t mInputs = 0;  // recorded so far, stored or waiting
     size_t mFacts = 0;
+    // Facts wait for the next input and go to the store in its commit (or
+    // when the game leaves the table or ends); a face queued by automation
+    // goes at the end of the frame that took it. So a frame commits once at
+    // most, with one sync, and a frame without input only for a queued face.
+    // A kill may lose the facts since the last input; a continued game tells
+    // them again from its inputs.
+    std::vector<Input> mPendingInputs;
+    std::vector<Fact> mPendingFacts;
     bool mFinished = false;
     // Where the inputs of the latest frame start, and where leaving the game
     // began (the input that opened the quit dialog).

@@ -1,8 +1,9 @@
 #pragma once
 // Where the journal keeps its games: SQLite on the desktop, the browser's own
 // storage on the web, memory in tests. Each write is kept (on disk, where
-// there is one) when it returns, so a game killed at any moment loses at most
-// the input being written.
+// there is one) when it returns, or, while a JournalBatch is open, when the
+// batch closes, all of its writes together or none of them; so a game killed
+// at any moment loses at most the writes under way.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,23 @@ class JournalStore {
     virtual std::optional<GameRecord> game(int64_t id) const = 0;
     // The newest game still being played, if any.
     virtual std::optional<int64_t> unfinished() const;
+
+  private:
+    friend class JournalBatch;
+    virtual void beginBatch() {}
+    virtual void commitBatch() {}
+};
+
+// The writes made while it lives are kept together, in one commit.
+class JournalBatch {
+  public:
+    explicit JournalBatch(JournalStore& store) : mStore(store) { mStore.beginBatch(); }
+    ~JournalBatch() { mStore.commitBatch(); }
+    JournalBatch(const JournalBatch&) = delete;
+    JournalBatch& operator=(const JournalBatch&) = delete;
+
+  private:
+    JournalStore& mStore;
 };
 
 // The journal in memory: for tests, and for a session whose file cannot be used.

@@ -196,6 +196,23 @@ class SqliteJournalStore final : public JournalStore {
     }
 
   private:
+    // One transaction: its writes reach the disk together, with one sync.
+    void beginBatch() override {
+        mInBatch =
+            sqlite3_exec(mDb.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!mInBatch) {
+            logFailure("begin writing to");  // each write then commits on its own
+        }
+    }
+
+    void commitBatch() override {
+        if (std::exchange(mInBatch, false) &&
+            sqlite3_exec(mDb.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            logFailure("commit to");
+            sqlite3_exec(mDb.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+
     Statement statement(const char* sql) const {
         int rc = SQLITE_OK;
         auto st = prepare(mDb.get(), sql, rc);
@@ -300,6 +317,7 @@ class SqliteJournalStore final : public JournalStore {
 
     std::string mPath;
     Database mDb;
+    bool mInBatch = false;
 };
 
 enum class Problem { None, Locked, Damaged, Unavailable };

@@ -1,7 +1,7 @@
 #pragma once
-// The desktop journal: one SQLite file, every write committed and synced on
-// its own, readable by its owner only. A damaged file is kept aside byte for
-// byte and a fresh journal starts, as the preference store does.
+// The desktop journal: one SQLite file, each write (or batch of writes)
+// committed and synced before it returns, readable by its owner only. A damaged file is kept aside
+// byte for byte and a fresh journal starts, as the preference store does.
 #include <filesystem>
 #include <memory>
 

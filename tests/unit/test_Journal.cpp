@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -247,6 +249,94 @@ TEST(JournalFacts, PlayOverAnUnfinishedGameAbandonsIt) {
 }
 
 // The SQLite journal keeps what the memory one keeps, across closing and opening the file.
+// Counts the commits a store makes (a batch, or a write outside one) and the frame of each.
+class CommitCounter final : public journal::JournalStore {
+  public:
+    explicit CommitCounter(const Engine* const& engine) : mEngine(engine) {}
+    int64_t beginGame(const GameRecord& g) override {
+        const int64_t id = mInner.beginGame(g);
+        written();
+        return id;
+    }
+    void addInput(int64_t g, size_t i, const journal::Input& in) override {
+        mInner.addInput(g, i, in);
+        written();
+    }
+    void addFact(int64_t g, size_t i, const Fact& f) override {
+        mInner.addFact(g, i, f);
+        written();
+    }
+    void truncateInputs(int64_t g, size_t n) override {
+        mInner.truncateInputs(g, n);
+        written();
+    }
+    void clearFacts(int64_t g) override {
+        mInner.clearFacts(g);
+        written();
+    }
+    void setResumeFrom(int64_t g, std::optional<size_t> n) override {
+        mInner.setResumeFrom(g, n);
+        written();
+    }
+    void close(int64_t g, Status st, std::optional<int> score, const std::string& v) override {
+        mInner.close(g, st, score, v);
+        written();
+    }
+    std::vector<GameRecord> games(bool withFacts) const override { return mInner.games(withFacts); }
+    std::optional<GameRecord> game(int64_t id) const override { return mInner.game(id); }
+
+    std::map<uint64_t, int> commitsByFrame;
+
+  private:
+    void beginBatch() override { ++mDepth; }
+    void commitBatch() override {
+        if (--mDepth == 0) {
+            commit();
+        }
+    }
+    void written() {
+        if (mDepth == 0) {
+            commit();
+        }
+    }
+    void commit() { ++commitsByFrame[mEngine != nullptr ? mEngine->frameCount() : 0]; }
+
+    const Engine* const& mEngine;
+    MemoryJournalStore mInner;
+    int mDepth = 0;
+};
+
+// Fault: each input and each fact was a commit of its own, each with its syncs, so a tap on a
+// die cost two in one frame and a throw of queued faces seven: the window could stutter on
+// input. Now a frame commits once at most, with its input, and a frame without input only for
+// a queued face; the facts go with the next input.
+TEST(JournalCommits, AFrameCommitsOnceAtMostWithItsInputs) {
+    for (const char* script : {kOneBanked,
+                               "tap play\ntap cup\nwait 1.2\ntap board 0\nwait 0.5\n"
+                               "tap board 0\nwait 0.5\ntap collect\nwait 2\n"}) {
+        SCOPED_TRACE(script);
+        const Engine* engine = nullptr;
+        CommitCounter store(engine);
+        MemoryPreferenceStore prefs;
+        JournalSession s(3, store, prefs);
+        engine = &s.engine();
+        s.run(script);
+        const GameRecord game = *store.game(1);
+        std::set<uint64_t> inputFrames;
+        for (const auto& in : game.inputs) {
+            inputFrames.insert(in.frame);
+        }
+        int commits = 0;
+        for (const auto& [frame, count] : store.commitsByFrame) {
+            EXPECT_EQ(count, 1) << "frame " << frame;
+            commits += count;
+        }
+        // The game's start, then one for each frame that took input.
+        EXPECT_EQ(commits, 1 + static_cast<int>(inputFrames.size()));
+        EXPECT_FALSE(game.facts.empty());
+    }
+}
+
 TEST(SqliteJournal, KeepsAGameWholeAcrossReopening) {
     reliability::ScratchDir dir;
     const fs::path file = dir.path() / "sub" / "journal.sqlite3";

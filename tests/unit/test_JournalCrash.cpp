@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <random>
@@ -234,6 +235,11 @@ TEST(JournalCrash, AKillLosesAtMostTheInputInFlight) {
         for (size_t i = 0; i < kept->inputs.size(); ++i) {
             ASSERT_EQ(kept->inputs[i], whole.inputs[i]) << "input " << i << " differs";
         }
+        // Facts wait for the next input's commit, so a kill may lose the latest ones, never
+        // one in the middle.
+        ASSERT_LE(kept->facts.size(), whole.facts.size());
+        EXPECT_TRUE(std::equal(kept->facts.begin(), kept->facts.end(), whole.facts.begin()))
+            << "the facts kept are not the start of the uninterrupted game's";
         if (kept->status != journal::Status::Playing) {
             continue;  // the random player finished or left the game
         }
@@ -263,10 +269,32 @@ TEST(JournalCrash, AKillLosesAtMostTheInputInFlight) {
             expected = tableOf(stateJson(engine));
             PreferenceManager::bind(nullptr);
         }
-        MemoryPreferenceStore prefs;
-        JournalSession later(8, *store, prefs);
-        later.run("tap continue");
-        EXPECT_EQ(tableOf(later.state()), expected);
+        // The same record continued from memory, for the facts it tells again.
+        MemoryJournalStore copy;
+        copy.beginGame(*kept);
+        for (size_t i = 0; i < kept->inputs.size(); ++i) {
+            copy.addInput(1, i, kept->inputs[i]);
+        }
+        copy.setResumeFrom(1, kept->resumeFrom);
+        {
+            MemoryPreferenceStore prefs;
+            JournalSession later(8, *store, prefs);
+            later.run("tap continue");
+            EXPECT_EQ(tableOf(later.state()), expected);
+        }
+        {
+            MemoryPreferenceStore prefs;
+            JournalSession fromMemory(8, copy, prefs);
+            fromMemory.run("tap continue");
+        }
+        // The continued game tells its facts again from its inputs: those kept before the
+        // kill come first and none is stored twice.
+        const auto continued = store->game(1);
+        ASSERT_TRUE(continued);
+        ASSERT_GE(continued->facts.size(), kept->facts.size());
+        EXPECT_TRUE(std::equal(kept->facts.begin(), kept->facts.end(), continued->facts.begin()))
+            << "the continued game's facts do not start with those kept";
+        EXPECT_EQ(continued->facts, copy.game(1)->facts);
     }
 }
 
