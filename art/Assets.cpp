@@ -1,5 +1,6 @@
 #include "art/Assets.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -576,7 +577,9 @@ void paintCup(Canvas& c, float s) {
         return shade(kLeather, cylinder(x, y) * (1 + grain));
     });
     // Brass bands near the rim and the foot.
-    for (auto [from, to] : {std::pair{topY, topY + u(16)}, std::pair{bottomY - u(16), bottomY}}) {
+    for (const std::pair<float, float>& band :
+         {std::pair{topY, topY + u(16)}, std::pair{bottomY - u(16), bottomY}}) {
+        const float from = band.first, to = band.second;
         c.fill(
             c.all(),
             [&](float x, float y) {
@@ -683,6 +686,10 @@ Canvas paintAsset(const AssetRecipe& recipe, float density) {
     const float exact = static_cast<float>(canvas.width()) / recipe.width;
     recipe.paint(canvas, exact);
     return canvas;
+}
+
+float paintingDensity(float scale) {
+    return std::clamp(std::round(scale * 8.f) / 8.f, 0.25f, 4.f);
 }
 
 void drawImage(Canvas& dst, const Canvas& src, float cx, float cy, float scale, float degrees) {

@@ -36,6 +36,9 @@ const std::vector<AssetRecipe>& assetCatalogue();
 const AssetRecipe* findAsset(std::string_view name);
 // Paints an asset for a screen of `density` pixels per design unit.
 Canvas paintAsset(const AssetRecipe& recipe, float density);
+// The density pictures are painted at for a screen of `scale` pixels per
+// design unit: steps of 1/8, so that a small change of size keeps them.
+float paintingDensity(float scale);
 // The application icon: square, `size` pixels.
 Canvas paintIcon(int size);
 

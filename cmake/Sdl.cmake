@@ -15,12 +15,6 @@ find_package(PNG REQUIRED)
 # Debian's SDL2_image config carries a broken version field: ask for none.
 find_package(SDL2_image CONFIG QUIET)
 
-# The pictures, painted in code; no window library here.
-add_library(rb_art STATIC art/Canvas.cpp art/Assets.cpp)
-target_link_libraries(rb_art PUBLIC rb_math)
-rollbank_include_root(rb_art art)
-rollbank_set_warnings(rb_art)
-
 file(GLOB ROLLBANK_SDL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/sdl/*.cpp)
 add_library(rb_sdl STATIC ${ROLLBANK_SDL_SOURCES})
 rollbank_include_root(rb_sdl engine/sdl)

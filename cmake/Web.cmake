@@ -67,11 +67,10 @@ set(ROLLBANK_SITE ${CMAKE_BINARY_DIR}/site)
 
 file(GLOB ROLLBANK_WEB_BACKEND CONFIGURE_DEPENDS engine/web/*.cpp)
 add_executable(rollbank_web web/main.cpp web/HintWorker.cpp ${ROLLBANK_WEB_BACKEND})
-target_link_libraries(rollbank_web PRIVATE rb_game)
+target_link_libraries(rollbank_web PRIVATE rb_game rb_art)
 rollbank_set_warnings(rollbank_web)
 set(ROLLBANK_WEB_JS
     ${ROLLBANK_WEB_GLUE}/library_rollbank.js
-    ${ROLLBANK_WEB_GLUE}/art.js
     ${ROLLBANK_WEB_GLUE}/audio.js
     ${ROLLBANK_WEB_GLUE}/storage.js
     ${ROLLBANK_WEB_GLUE}/view.js
@@ -95,11 +94,10 @@ target_link_options(rollbank_web PRIVATE
     -sINCOMING_MODULE_JS_API=onAbort,noInitialRun,onRuntimeInitialized
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=16MB
-    -sEXPORTED_FUNCTIONS=_main,_rb_web_frame,_rb_web_tap,_rb_web_back,_rb_web_screen_changed,_rb_web_state,_rb_web_locate,_rb_web_stats,_rb_web_reset_stats,_rb_web_queue_faces,_rb_web_worker_buffer,_rb_web_worker_run,_rb_web_worker_replied,_rb_web_layout,_rb_web_access,_rb_web_access_press
+    -sEXPORTED_FUNCTIONS=_main,_rb_web_frame,_rb_web_paint,_rb_web_pictures,_rb_web_tap,_rb_web_back,_rb_web_screen_changed,_rb_web_state,_rb_web_locate,_rb_web_stats,_rb_web_reset_stats,_rb_web_queue_faces,_rb_web_worker_buffer,_rb_web_worker_run,_rb_web_worker_replied,_rb_web_layout,_rb_web_access,_rb_web_access_press
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
     -sMINIFY_HTML=0
     --js-library=${ROLLBANK_WEB_GLUE}/library_rollbank.js
-    --pre-js=${ROLLBANK_WEB_GLUE}/art.js
     --pre-js=${ROLLBANK_WEB_GLUE}/audio.js
     --pre-js=${ROLLBANK_WEB_GLUE}/storage.js
     --pre-js=${ROLLBANK_WEB_GLUE}/view.js

@@ -196,6 +196,18 @@ const rb::GameObject* findTarget(std::string_view what) {
 
 extern "C" {
 
+// The picture of an asset for `scale` canvas pixels per design unit, handed
+// to the page (view.js) through rbw_picture; 0 when there is none.
+EMSCRIPTEN_KEEPALIVE int rb_web_paint(const char* asset, float scale) {
+    return rb::web::paintPicture(asset, scale) ? 1 : 0;
+}
+
+// The asset paths of every picture there is, as a JSON array.
+EMSCRIPTEN_KEEPALIVE const char* rb_web_pictures() {
+    app->reply = rb::web::pictureNames();
+    return app->reply.c_str();
+}
+
 // One animation frame (engine/web/library_rollbank.js calls it when asked).
 EMSCRIPTEN_KEEPALIVE void rb_web_frame() {
     frame();

@@ -37,11 +37,6 @@ std::vector<unsigned char> readFontFile() {
     return {};
 }
 
-// Output scales are grouped in steps so that small changes keep the pictures.
-float quantised(float scale) {
-    return std::clamp(std::round(scale * 8.f) / 8.f, 0.25f, 4.f);
-}
-
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : mRenderer(renderer) {
@@ -59,7 +54,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : mRenderer(renderer) {
 SdlRenderer::~SdlRenderer() = default;
 
 float SdlRenderer::densityFor(int width, int height) {
-    return quantised(std::min(static_cast<float>(width) / kDesignWidth,
+    return art::paintingDensity(std::min(static_cast<float>(width) / kDesignWidth,
                               static_cast<float>(height) / kDesignHeight));
 }
 
@@ -71,7 +66,7 @@ void SdlRenderer::setOutputSize(int width, int height) {
     mOriginX = (static_cast<float>(mOutW) - kDesignWidth * mScale) / 2;
     mOriginY = (static_cast<float>(mOutH) - kDesignHeight * mScale) / 2;
     // Repaint only when the pictures would look clearly soft or wastefully big.
-    const float wanted = quantised(mScale);
+    const float wanted = art::paintingDensity(mScale);
     if (mDensity <= 0 || wanted > mDensity * 1.2f || wanted < mDensity * 0.6f) {
         mDensity = wanted;
         if (mPainter) {

@@ -1,3 +1,4 @@
+#include "art/Assets.h"
 #include "engine/web/Glue.h"
 #include "engine/web/WebBackend.h"
 
@@ -64,6 +65,29 @@ void CanvasRenderer::endFrame() {
         mLastCommands.swap(mCommands);
         mLastText.swap(mText);
     }
+}
+
+bool paintPicture(std::string_view asset, float scale) {
+    const art::AssetRecipe* recipe = art::findAsset(asset);
+    if (recipe == nullptr) {
+        return false;
+    }
+    const art::Canvas canvas = art::paintAsset(*recipe, art::paintingDensity(scale));
+    const std::vector<uint8_t> rgba = canvas.rgba8();
+    const float texelsPerUnit = static_cast<float>(canvas.width()) / recipe->width;
+    rbw_picture(canvas.width(), canvas.height(), rgba.data(), recipe->border,
+                recipe->border * texelsPerUnit, recipe->blend == art::Blend::Additive ? 1 : 0);
+    return true;
+}
+
+std::string pictureNames() {
+    std::string out = "[";
+    for (const art::AssetRecipe& recipe : art::assetCatalogue()) {
+        out += out.size() > 1 ? ",\"" : "\"";
+        out += recipe.name;  // paths are plain ASCII: letters, digits, '_' and '/'
+        out += '"';
+    }
+    return out + "]";
 }
 
 ScreenInfo screenInfo() {

@@ -9,6 +9,11 @@ extern "C" {
 void rbw_register_asset(int id, const char* name, int nameLength);
 void rbw_present(const float* commands, int floatCount, const char* text, int textLength,
                  int unchanged);
+// A painted picture for the page to keep: `width` x `height` pixels of R, G,
+// B, A bytes with straight alpha; its nine-slice border in design units and
+// in pixels (0: it stretches whole), and whether it adds its light.
+void rbw_picture(int width, int height, const uint8_t* rgba, float border, float pixelBorder,
+                 int additive);
 
 // Sound: a clip's samples are handed over once, then played by number.
 void rbw_audio_clip(int id, const int16_t* samples, int count, int sampleRate);

@@ -1,8 +1,9 @@
 #pragma once
 // The browser back end: drawing on a 2D canvas, sound through Web Audio,
 // preferences in localStorage and the screen's size, all through the small
-// JavaScript glue in this folder (library_rollbank.js, view.js, art.js,
-// audio.js). Only the browser build compiles these files.
+// JavaScript glue in this folder (library_rollbank.js, view.js, audio.js);
+// the pictures are painted by the desktop's recipes (art/). Only the browser
+// build compiles these files.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -76,6 +77,13 @@ class LocalStoragePreferenceStore final : public PreferenceStore {
     std::optional<std::string> raw(std::string_view key) const;
     void put(std::string_view key, char kind, std::string_view value);
 };
+
+// Paints the picture of `asset` for a screen of `scale` pixels per design
+// unit with the desktop's recipe and density, and hands it to the page
+// (rbw_picture). False for an asset outside the catalogue.
+bool paintPicture(std::string_view asset, float scale);
+// The asset paths of the catalogue's pictures as a JSON array.
+std::string pictureNames();
 
 // The screen in device pixels and an estimate of its dots per inch, and
 // whether the system asks for less motion.

@@ -1,6 +1,6 @@
 // The functions engine/web/Glue.h declares, for Emscripten's --js-library:
 // each one reads its arguments out of the wasm memory and hands them to the
-// page's objects (view.js, audio.js, art.js, storage.js, worker.js).
+// page's objects (view.js, audio.js, storage.js, worker.js).
 /* global mergeInto, LibraryManager, HEAPF32, HEAPF64, HEAPU8, HEAP16, HEAP32, UTF8ToString,
    stringToUTF8, lengthBytesUTF8, RollbankView, RollbankAudio, RollbankStorage, RollbankWorker */
 mergeInto(LibraryManager.library, {
@@ -14,8 +14,16 @@ mergeInto(LibraryManager.library, {
     RollbankView.registerAsset(id, rbwText(name, length));
   },
 
+  // The frame is copied out: painting a picture while it is drawn may grow
+  // the wasm memory, which detaches the views onto the old one.
   rbw_present: function (commands, count, text, textLength, unchanged) {
-    RollbankView.present(HEAPF32, commands >> 2, count, HEAPU8, text, unchanged !== 0);
+    RollbankView.present(HEAPF32.slice(commands >> 2, (commands >> 2) + count),
+                         HEAPU8.slice(text, text + textLength), unchanged !== 0);
+  },
+
+  rbw_picture: function (width, height, rgba, border, pixelBorder, additive) {
+    RollbankView.takePicture(width, height, HEAPU8.subarray(rgba, rgba + width * height * 4),
+                         border, pixelBorder, additive !== 0);
   },
 
   rbw_audio_clip: function (id, samples, count, rate) {

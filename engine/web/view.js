@@ -3,7 +3,7 @@
 // frame's draw commands, taps from pointer and touch events, the back key from
 // the browser's history, and a small read-only view of the game for tests
 // (window.rollbank).
-/* global Module, RollbankArt, RollbankAudio */
+/* global Module, RollbankAudio */
 /* exported RollbankView */
 var RollbankView = (function () {
   'use strict';
@@ -19,8 +19,11 @@ var RollbankView = (function () {
   let dirty = true;
   let started = false;         // the game runs: input goes to it
   let names = [''];            // asset number -> path
-  let images = new Map();      // "asset|w|h" -> canvas; "asset|w|h|tint" -> tinted canvas
-  let missing = new Set();
+  let pictures = new Map();    // path -> painted picture (null: none), at the current scale
+  let tinted = new Map();      // "path|r,g,b" -> the picture's canvas multiplied by a tint
+  let handed = null;           // the picture rbw_picture has just handed over
+  let ahead = null;            // paths still to paint ahead of their first use
+  let lastFrame = null;        // the last frame's commands and text, to draw it again
   let layouts = new Map();     // wrapped text lines
   let drawnTexts = [];         // the texts of the last frame drawn, as fitted
   let firstFrameMs = null;
@@ -72,7 +75,12 @@ var RollbankView = (function () {
     }
     const s = Math.min(w / DESIGN_W, h / DESIGN_H);
     if (Math.abs(s - scale) > 1e-6) {
-      images = new Map();  // repaint every picture at the new size
+      pictures = new Map();  // repaint every picture for the new size
+      tinted = new Map();
+      if (ahead !== null) {
+        ahead = null;
+        setTimeout(paintAhead, 0);
+      }
     }
     scale = s;
     offX = (w - DESIGN_W * scale) / 2;
@@ -80,9 +88,8 @@ var RollbankView = (function () {
     dirty = true;
   }
 
-  // While the wasm compiles in the background, the first frame's largest
-  // pictures are painted and the font is looked up, so the first frame
-  // does not wait for them.
+  // While the wasm compiles in the background, the font is looked up, so
+  // the first frame does not wait for it.
   function warmUp() {
     if (!document.getElementById('rollbank-canvas')) {
       return;
@@ -91,8 +98,6 @@ var RollbankView = (function () {
     if (firstFrameMs !== null) {
       return;
     }
-    pictureOf('Game_Play/Table', canvas.width, canvas.height, 1, 1, 1);
-    pictureOf('Ui/Button', 320 * scale, 110 * scale, 1, 1, 1);
     ctx.font = '600 ' + 30 + 'px ' + FONT;
     ctx.measureText('ROLLBANK 0123456789');
   }
@@ -207,68 +212,163 @@ var RollbankView = (function () {
     names[id] = name;
   }
 
-  // Canvas sizes come in steps of about 6 %, so a picture that grows or
-  // shrinks in an animation is painted a few times, not every frame.
-  function bucket(v) {
-    v = Math.max(1, Math.ceil(v));
-    const q = Math.max(1, Math.pow(2, Math.floor(Math.log2(v)) - 4));
-    return Math.ceil(v / q) * q;
+  // A picture painted by the game's recipes (rb_web_paint), kept as a canvas
+  // of its own: the same pixels as the desktop's texture of it.
+  function takePicture(width, height, rgba, border, pixelBorder, additive) {
+    const c = document.createElement('canvas');
+    c.width = width;
+    c.height = height;
+    c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height),
+                                    0, 0);
+    handed = { canvas: c, border: border, pixelBorder: pixelBorder, additive: additive };
+  }
+
+  // The picture of an asset path for `atScale` canvas pixels per design unit, or null.
+  function paint(name, atScale) {
+    handed = null;
+    Module.ccall('rb_web_paint', 'number', ['string', 'number'], [name, atScale]);
+    const pic = handed;
+    handed = null;
+    return pic;
+  }
+
+  // The picture of an asset path, painted when first needed for this scale.
+  // Those of the first frame are painted at half the density at first (a
+  // quarter of the work), so that the game shows sooner; they are painted
+  // again in full right after it.
+  function pictureOf(name) {
+    let pic = pictures.get(name);
+    if (pic === undefined) {
+      const draft = firstFrameMs === null;
+      pic = paint(name, draft ? scale / 2 : scale);
+      if (pic) {
+        pic.draft = draft;
+      } else {
+        console.warn('rollbank: no picture for "' + name + '"');
+      }
+      pictures.set(name, pic);
+    }
+    return pic;
+  }
+
+  // After the first frame, one picture a task: the drafts again in full (the
+  // frame is drawn again once they are done), then every other picture, so
+  // that a scene that shows them later finds them ready.
+  function paintAhead() {
+    if (ahead === null) {
+      const drafts = [], rest = [];
+      JSON.parse(Module.UTF8ToString(Module._rb_web_pictures())).forEach(function (name) {
+        const pic = pictures.get(name);
+        if (pic && pic.draft) {
+          drafts.push(name);
+        } else if (pic === undefined) {
+          rest.push(name);
+        }
+      });
+      ahead = drafts.concat(['']).concat(rest);  // '': the drafts are done
+    }
+    const name = ahead.shift();
+    if (name === '') {
+      if (lastFrame) {
+        present(lastFrame.f, lastFrame.bytes, false);
+      }
+    } else if (name !== undefined) {
+      const pic = pictures.get(name);
+      if (pic === undefined || pic.draft) {
+        const full = paint(name, scale);
+        if (full) {
+          full.draft = false;
+          pictures.set(name, full);
+          tinted.forEach(function (_, key) {
+            if (key.startsWith(name + '|')) {
+              tinted.delete(key);
+            }
+          });
+        }
+      }
+    }
+    if (ahead.length > 0) {
+      setTimeout(paintAhead, 0);
+    }
   }
 
   function quantize(c) {
     return Math.round(Math.min(1, Math.max(0, c)) * 63);
   }
 
-  function picture(id, pw, ph, r, g, b) {
-    return pictureOf(names[id], pw, ph, r, g, b);
-  }
-
-  // Large smooth pictures are painted at part of the screen's resolution:
-  // the table's felt is a gradient, and painting it whole costs the first frame.
-  const DETAIL = { 'Game_Play/Table': 0.5 };
-
-  function pictureOf(name, pw, ph, r, g, b) {
-    const detail = DETAIL[name] || 1;
-    const bw = bucket(pw * detail), bh = bucket(ph * detail);
-    const key = name + '|' + bw + '|' + bh;
-    let base = images.get(key);
-    if (base === undefined) {
-      base = RollbankArt.paint(name, bw, bh);
-      if (!base && !missing.has(name)) {
-        missing.add(name);
-        console.warn('rollbank: no picture for "' + name + '"');
-      }
-      images.set(key, base);
-    }
-    if (!base) {
-      return null;
-    }
+  // The picture's canvas with its colours multiplied by the tint (its own alpha kept).
+  function tintedCanvas(name, pic, r, g, b) {
     const qr = quantize(r), qg = quantize(g), qb = quantize(b);
     if (qr === 63 && qg === 63 && qb === 63) {
-      return base;
+      return pic.canvas;
     }
-    const tkey = key + '|' + qr + ',' + qg + ',' + qb;
-    let tinted = images.get(tkey);
-    if (tinted === undefined) {
-      if (images.size > 1500) {
-        images = new Map();
-        images.set(key, base);
+    const key = name + '|' + qr + ',' + qg + ',' + qb;
+    let c = tinted.get(key);
+    if (c === undefined) {
+      if (tinted.size > 1500) {
+        tinted = new Map();
       }
-      // Multiply the colours by the tint, then keep the picture's own alpha.
-      tinted = document.createElement('canvas');
-      tinted.width = base.width;
-      tinted.height = base.height;
-      const t = tinted.getContext('2d');
+      const base = pic.canvas;
+      c = document.createElement('canvas');
+      c.width = base.width;
+      c.height = base.height;
+      const t = c.getContext('2d');
       t.drawImage(base, 0, 0);
       t.globalCompositeOperation = 'multiply';
       t.fillStyle = 'rgb(' + Math.round(qr / 63 * 255) + ',' + Math.round(qg / 63 * 255) + ',' +
                     Math.round(qb / 63 * 255) + ')';
-      t.fillRect(0, 0, tinted.width, tinted.height);
+      t.fillRect(0, 0, c.width, c.height);
       t.globalCompositeOperation = 'destination-in';
       t.drawImage(base, 0, 0);
-      images.set(tkey, tinted);
+      tinted.set(key, c);
     }
-    return tinted;
+    return c;
+  }
+
+  // A nine-slice picture in a w x h box of the current transform's units with
+  // its corner at (x, y), where a design unit is `unit` of them: the corners
+  // keep their size, the edges and the middle stretch. With `snap` (the
+  // transform is the canvas's own) every piece's edges fall on whole pixels,
+  // so that neighbours meet without a seam.
+  function drawNineSlice(pic, img, x, y, w, h, unit, snap) {
+    const tb = Math.min(pic.pixelBorder, img.width / 2, img.height / 2);
+    const b = Math.min(pic.border * unit, w / 2, h / 2);
+    const sx = [0, tb, img.width - tb, img.width], sy = [0, tb, img.height - tb, img.height];
+    const edge = snap ? Math.round : function (v) { return v; };
+    const ex = [edge(x), edge(x + b), edge(x + w - b), edge(x + w)];
+    const ey = [edge(y), edge(y + b), edge(y + h - b), edge(y + h)];
+    for (let j = 0; j < 3; ++j) {
+      for (let i = 0; i < 3; ++i) {
+        const sx0 = Math.round(sx[i]), sy0 = Math.round(sy[j]);
+        const sw = Math.round(sx[i + 1]) - sx0, sh = Math.round(sy[j + 1]) - sy0;
+        const dw = ex[i + 1] - ex[i], dh = ey[j + 1] - ey[j];
+        if (sw > 0 && sh > 0 && dw > 0 && dh > 0) {
+          ctx.drawImage(img, sx0, sy0, sw, sh, ex[i], ey[j], dw, dh);
+        }
+      }
+    }
+  }
+
+  // A picture in a w x h box centred on (x, y) of the current transform's
+  // units, where a design unit is `unit` of them; a negative width or height
+  // mirrors it, as on the desktop.
+  function drawPicture(name, pic, x, y, w, h, r, g, b, a, unit, snap) {
+    const img = tintedCanvas(name, pic, r, g, b);
+    const aw = Math.abs(w), ah = Math.abs(h);
+    ctx.globalAlpha = Math.min(1, a);
+    if (pic.additive) {
+      ctx.globalCompositeOperation = 'lighter';
+    }
+    if (pic.border > 0) {
+      drawNineSlice(pic, img, x - aw / 2, y - ah / 2, aw, ah, unit, snap);
+    } else if (w < 0 || h < 0) {
+      ctx.translate(x, y);
+      ctx.scale(w < 0 ? -1 : 1, h < 0 ? -1 : 1);
+      ctx.drawImage(img, -aw / 2, -ah / 2, aw, ah);
+    } else {
+      ctx.drawImage(img, x - aw / 2, y - ah / 2, aw, ah);
+    }
+    ctx.globalCompositeOperation = 'source-over';
   }
 
   function place(cx, cy, rot) {
@@ -285,6 +385,7 @@ var RollbankView = (function () {
   }
 
   function drawSprite(id, cx, cy, w, h, rot, r, g, b, a) {
+    const pic = id === 0 ? null : pictureOf(names[id]);
     if (cx === 0 && cy === 0 && w === DESIGN_W && h === DESIGN_H && rot === 0) {
       // A picture of the whole design space (a background, a dimmed backdrop)
       // also covers the bars beside it, so the game fills the viewport.
@@ -293,26 +394,26 @@ var RollbankView = (function () {
         ctx.globalAlpha = 1;
         ctx.fillStyle = css(r, g, b, a);
         ctx.fillRect(0, 0, canvas.width, canvas.height);
-      } else {
-        const img = picture(id, canvas.width, canvas.height, r, g, b);
-        if (img) {
-          ctx.globalAlpha = Math.min(1, a);
-          ctx.drawImage(img, 0, 0, canvas.width, canvas.height);
-        }
+      } else if (pic) {
+        drawPicture(names[id], pic, canvas.width / 2, canvas.height / 2, canvas.width,
+                    canvas.height, r, g, b, a, scale, true);
       }
       return;
     }
-    place(cx, cy, rot);
     if (id === 0) {
+      place(cx, cy, rot);
       ctx.globalAlpha = 1;
       ctx.fillStyle = css(r, g, b, a);
       ctx.fillRect(-w / 2, -h / 2, w, h);
-      return;
-    }
-    const img = picture(id, Math.abs(w) * scale, Math.abs(h) * scale, r, g, b);
-    if (img) {
-      ctx.globalAlpha = Math.min(1, a);
-      ctx.drawImage(img, -w / 2, -h / 2, w, h);
+    } else if (pic && pic.border > 0 && Math.abs(rot % 360) < 0.01) {
+      // Unturned nine-slice pieces are placed in canvas pixels.
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      drawPicture(names[id], pic, offX + (cx + DESIGN_W / 2) * scale,
+                  offY + (DESIGN_H / 2 - cy) * scale, w * scale, h * scale, r, g, b, a, scale,
+                  true);
+    } else if (pic) {
+      place(cx, cy, rot);
+      drawPicture(names[id], pic, 0, 0, w, h, r, g, b, a, 1, false);
     }
   }
 
@@ -392,12 +493,13 @@ var RollbankView = (function () {
   }
 
   // One frame's command list (see CanvasRenderer.cpp for the layout).
-  function present(f, at, count, bytes, textAt, unchanged) {
+  function present(f, bytes, unchanged) {
     init();
     started = true;
     if (unchanged && !dirty) {
       return;
     }
+    lastFrame = { f: f, bytes: bytes };
     dirty = false;
     ++painted;
     drawnTexts = [];
@@ -405,15 +507,14 @@ var RollbankView = (function () {
     ctx.globalAlpha = 1;
     ctx.fillStyle = BACKDROP;
     ctx.fillRect(0, 0, canvas.width, canvas.height);
-    const end = at + count;
-    let i = at;
-    while (i < end) {
+    let i = 0;
+    while (i < f.length) {
       if (f[i] === 0) {
         drawSprite(f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7],
                    f[i + 8], f[i + 9], f[i + 10]);
         i += 11;
       } else {
-        const from = textAt + f[i + 1];
+        const from = f[i + 1];
         const text = decoder.decode(bytes.subarray(from, from + f[i + 2]));
         drawText(text, f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7], f[i + 8], f[i + 9],
                  f[i + 10], f[i + 11], f[i + 12], f[i + 13]);
@@ -428,6 +529,7 @@ var RollbankView = (function () {
       hook.firstFrameMs = firstFrameMs;
       hook.ready = true;
       document.documentElement.classList.add('rollbank-running');
+      setTimeout(paintAhead, 0);
     }
   }
 
@@ -468,6 +570,22 @@ var RollbankView = (function () {
     // The last frame's texts: box and asked size in canvas units, the size
     // they were drawn at, their line count and widest line.
     texts: function () { return drawnTexts.slice(); },
+    // The picture of an asset painted for `atScale` canvas pixels per design
+    // unit, read back from its canvas: width, height and the R, G, B, A bytes
+    // (straight alpha) in base64; null for an unknown asset.
+    picture: function (name, atScale) {
+      const pic = paint(name, atScale);
+      if (!pic) {
+        return null;
+      }
+      const c = pic.canvas;
+      const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      }
+      return { width: c.width, height: c.height, rgba: btoa(text) };
+    },
     queueFaces: function (faces) {
       return Module.ccall('rb_web_queue_faces', 'number', ['string'], [faces.join(' ')]);
     },
@@ -475,6 +593,8 @@ var RollbankView = (function () {
       const s = reply(Module._rb_web_stats());
       s.interval = frameIntervals();
       s.painted = painted;
+      // Pictures still being painted ahead are work still to come.
+      s.asleep = s.asleep && ahead !== null && ahead.length === 0;
       return s;
     },
     resetStats: function () {
@@ -490,6 +610,7 @@ var RollbankView = (function () {
 
   return {
     registerAsset: registerAsset,
+    takePicture: takePicture,
     present: present,
     frameDone: frameDone,
     screen: function () {

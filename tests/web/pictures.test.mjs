@@ -1,0 +1,86 @@
+// The browser's pictures are the desktop's: every picture of the catalogue,
+// painted in headless Chromium by the game's own recipes and read back from
+// its canvas, against the same picture painted by the desktop build
+// (rollbank_pictures, run by scripts/web-test.sh into build/web/pictures-D
+// for each density D).
+//
+// A canvas keeps its pixels with premultiplied alpha, so what is read back
+// has lost the colour of a pixel in proportion to how transparent it is. The
+// comparison is therefore of premultiplied colour, to within one step of 255
+// (the rounding of that store), and of alpha exactly.
+//   node --test tests/web/pictures.test.mjs    (after scripts/web-test.sh)
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchChromium, PHONE } from './chromium.mjs';
+import { startServer } from './serve.mjs';
+import { waitFor } from './page.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const BUILD = resolve(process.env.ROLLBANK_WEB_BUILD || join(here, '..', '..', 'build', 'web'));
+const SITE = join(BUILD, 'site');
+const DENSITIES = [1, 1.625];
+
+function desktopPictures(density) {
+  const dir = join(BUILD, `pictures-${density}`);
+  const index = join(dir, 'pictures.json');
+  if (!existsSync(index)) {
+    throw new Error(`no desktop pictures in ${dir}: run scripts/web-test.sh, or ` +
+                    `build/ci/rollbank_pictures ${dir} ${density}`);
+  }
+  return JSON.parse(readFileSync(index, 'utf8')).pictures.map((p) => ({
+    ...p, rgba: readFileSync(join(dir, p.file)),
+  }));
+}
+
+// Where two pictures of the same size differ beyond the store's rounding:
+// the number of such pixels and the first of them.
+function differences(desktop, browser) {
+  let count = 0, first = null;
+  const pre = (v, a) => Math.round((v * a) / 255);
+  for (let i = 0; i < desktop.length; i += 4) {
+    const a = desktop[i + 3];
+    let off = browser[i + 3] !== a;
+    for (let c = 0; c < 3 && !off; ++c) {
+      off = Math.abs(pre(desktop[i + c], a) - pre(browser[i + c], browser[i + 3])) > 1;
+    }
+    if (off) {
+      if (first === null) {
+        first = { pixel: i / 4, desktop: [...desktop.subarray(i, i + 4)],
+                  browser: [...browser.subarray(i, i + 4)] };
+      }
+      ++count;
+    }
+  }
+  return { count, first };
+}
+
+test('every picture the browser paints is the desktop picture, pixel for pixel', async (t) => {
+  const { server, url } = await startServer(SITE, 0);
+  const browser = await launchChromium();
+  t.after(async () => {
+    await browser.close();
+    server.close();
+  });
+  const page = await (await browser.newContext(PHONE)).newPage();
+  await page.goto(url);
+  await waitFor(page, 'the first frame', () => page.evaluate(() => window.rollbank?.ready));
+
+  for (const density of DENSITIES) {
+    const pictures = desktopPictures(density);
+    assert.ok(pictures.length > 20, `the catalogue has ${pictures.length} pictures`);
+    for (const want of pictures) {
+      const got = await page.evaluate(([name, d]) => window.rollbank.picture(name, d),
+                                      [want.name, density]);
+      assert.ok(got, `the browser paints "${want.name}"`);
+      assert.deepEqual([got.width, got.height], [want.width, want.height],
+                       `size of "${want.name}" at density ${density}`);
+      const diff = differences(want.rgba, Buffer.from(got.rgba, 'base64'));
+      assert.equal(diff.count, 0, `"${want.name}" at density ${density}: ${diff.count} pixels ` +
+                   `differ, the first ${JSON.stringify(diff.first)}`);
+    }
+  }
+});
