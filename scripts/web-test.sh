@@ -2,7 +2,8 @@
 # Builds the browser version, installs what its test needs when missing
 # (Debian's chromium and npm with sudo when not root, playwright-core from
 # npm without any browser download), and runs the end-to-end test in headless
-# Chromium against the folder served on 127.0.0.1. The measured figures
+# Chromium against the folder served on 127.0.0.1, and compares the
+# browser's pictures with the desktop build's. The measured figures
 # (compressed size, first frame, frame times) go to build/web/figures.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,4 +27,11 @@ if [ "$locked" != "$present" ]; then
     (cd tests/web && npm ci --no-audit --no-fund)
 fi
 node build/web/web_unit_test.js
-node --test tests/web/e2e.test.mjs tests/web/layout.test.mjs tests/web/settings.test.mjs tests/web/access.test.mjs
+# The desktop's pictures, for the test that the browser's are the same.
+cmake --preset ci >/dev/null
+cmake --build --preset ci --target rollbank_pictures
+for density in 1 1.625; do
+    build/ci/rollbank_pictures "build/web/pictures-$density" "$density"
+done
+node --test tests/web/e2e.test.mjs tests/web/layout.test.mjs tests/web/settings.test.mjs tests/web/access.test.mjs \
+    tests/web/pictures.test.mjs

@@ -3,7 +3,7 @@
 // frame's draw commands, taps from pointer and touch events, the back key from
 // the browser's history, and a small read-only view of the game for tests
 // (window.rollbank).
-/* global Module, RollbankAudio */
+/* global Module, RollbankAudio, RollbankWorker */
 /* exported RollbankView */
 var RollbankView = (function () {
   'use strict';
@@ -23,6 +23,7 @@ var RollbankView = (function () {
   let tinted = new Map();      // "path|r,g,b" -> the picture's canvas multiplied by a tint
   let handed = null;           // the picture rbw_picture has just handed over
   let ahead = null;            // paths still to paint ahead of their first use
+  let redrawing = false;       // the last frame is to be drawn again (a draft was replaced)
   let lastFrame = null;        // the last frame's commands and text, to draw it again
   let layouts = new Map();     // wrapped text lines
   let drawnTexts = [];         // the texts of the last frame drawn, as fitted
@@ -212,34 +213,47 @@ var RollbankView = (function () {
     names[id] = name;
   }
 
-  // A picture painted by the game's recipes (rb_web_paint), kept as a canvas
-  // of its own: the same pixels as the desktop's texture of it.
+  // A picture painted by the game's recipes (rb_web_paint): its bytes copied
+  // out of the module's memory.
   function takePicture(width, height, rgba, border, pixelBorder, additive) {
-    const c = document.createElement('canvas');
-    c.width = width;
-    c.height = height;
-    c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height),
-                                    0, 0);
-    handed = { canvas: c, border: border, pixelBorder: pixelBorder, additive: additive };
+    handed = { width: width, height: height, rgba: new Uint8ClampedArray(rgba), border: border,
+               pixelBorder: pixelBorder, additive: additive };
   }
 
-  // The picture of an asset path for `atScale` canvas pixels per design unit, or null.
-  function paint(name, atScale) {
+  // The painted bytes of an asset path for `atScale` canvas pixels per design
+  // unit, or null (also in the worker's copy, see worker.js).
+  function paintPixels(name, atScale) {
     handed = null;
     Module.ccall('rb_web_paint', 'number', ['string', 'number'], [name, atScale]);
-    const pic = handed;
+    const pixels = handed;
     handed = null;
-    return pic;
+    return pixels;
+  }
+
+  // Painted bytes as a picture to draw: a canvas of its own with the same
+  // pixels as the desktop's texture of it.
+  function toPicture(pixels) {
+    const c = document.createElement('canvas');
+    c.width = pixels.width;
+    c.height = pixels.height;
+    c.getContext('2d').putImageData(new ImageData(pixels.rgba, pixels.width, pixels.height), 0, 0);
+    return { canvas: c, border: pixels.border, pixelBorder: pixels.pixelBorder,
+             additive: pixels.additive, draft: false };
+  }
+
+  function paint(name, atScale) {
+    const pixels = paintPixels(name, atScale);
+    return pixels ? toPicture(pixels) : null;
   }
 
   // The picture of an asset path, painted when first needed for this scale.
-  // Those of the first frame are painted at half the density at first (a
-  // quarter of the work), so that the game shows sooner; they are painted
-  // again in full right after it.
+  // Those of the first frame, and those needed before they are painted
+  // ahead, are painted at half the density at first (a quarter of the work),
+  // so that the game shows sooner; the full picture replaces them shortly.
   function pictureOf(name) {
     let pic = pictures.get(name);
     if (pic === undefined) {
-      const draft = firstFrameMs === null;
+      const draft = firstFrameMs === null || (ahead !== null && ahead.indexOf(name) >= 0);
       pic = paint(name, draft ? scale / 2 : scale);
       if (pic) {
         pic.draft = draft;
@@ -251,9 +265,11 @@ var RollbankView = (function () {
     return pic;
   }
 
-  // After the first frame, one picture a task: the drafts again in full (the
-  // frame is drawn again once they are done), then every other picture, so
-  // that a scene that shows them later finds them ready.
+  // After the first frame the drafts are painted again in full, then every
+  // other picture, so that a scene that shows them later finds them ready:
+  // by the worker's copy of the module where there is one (the page's own
+  // thread stays free), one picture a task on the page otherwise. A picture
+  // a frame needs before it comes is painted on the page at once.
   function paintAhead() {
     if (ahead === null) {
       const drafts = [], rest = [];
@@ -265,30 +281,55 @@ var RollbankView = (function () {
           rest.push(name);
         }
       });
-      ahead = drafts.concat(['']).concat(rest);  // '': the drafts are done
-    }
-    const name = ahead.shift();
-    if (name === '') {
-      if (lastFrame) {
-        present(lastFrame.f, lastFrame.bytes, false);
-      }
-    } else if (name !== undefined) {
-      const pic = pictures.get(name);
-      if (pic === undefined || pic.draft) {
-        const full = paint(name, scale);
-        if (full) {
-          full.draft = false;
-          pictures.set(name, full);
-          tinted.forEach(function (_, key) {
-            if (key.startsWith(name + '|')) {
-              tinted.delete(key);
-            }
-          });
+      ahead = drafts.concat(rest);
+      const atScale = scale;
+      if (RollbankWorker.paint(ahead, atScale, function (name, pixels) {
+        if (atScale === scale) {
+          if (name === null) {
+            setTimeout(paintAhead, 0);  // the worker failed: the page paints the rest
+          } else {
+            arrived(name, pixels ? toPicture(pixels) : null);
+          }
         }
+      })) {
+        return;
       }
+    }
+    const name = ahead[0];
+    if (name !== undefined) {
+      const pic = pictures.get(name);
+      arrived(name, pic === undefined || pic.draft ? paint(name, scale) : pic);
     }
     if (ahead.length > 0) {
       setTimeout(paintAhead, 0);
+    }
+  }
+
+  // A picture painted ahead: it replaces a draft (the last frame is drawn
+  // again) or fills a gap.
+  function arrived(name, pic) {
+    const at = ahead ? ahead.indexOf(name) : -1;
+    if (at < 0) {
+      return;
+    }
+    ahead.splice(at, 1);
+    const known = pictures.get(name);
+    if (pic && (known === undefined || known.draft)) {
+      pictures.set(name, pic);
+      tinted.forEach(function (_, key) {
+        if (key.startsWith(name + '|')) {
+          tinted.delete(key);
+        }
+      });
+      if (known && known.draft && !redrawing) {
+        redrawing = true;
+        setTimeout(function () {
+          redrawing = false;
+          if (lastFrame) {
+            present(lastFrame.f, lastFrame.bytes, false);
+          }
+        }, 0);
+      }
     }
   }
 
@@ -611,6 +652,7 @@ var RollbankView = (function () {
   return {
     registerAsset: registerAsset,
     takePicture: takePicture,
+    paintPixels: paintPixels,
     present: present,
     frameDone: frameDone,
     screen: function () {

@@ -4,8 +4,8 @@
 // _rb_web_worker_run, and the page hands each answer to _rb_web_worker_replied.
 // Both pass the numbers through the module's buffer (_rb_web_worker_buffer).
 // Where no worker can start, the page's own module answers, one question per
-// task.
-/* global Module, HEAPF64 */
+// task. The copy also paints pictures ahead of their first use (view.js).
+/* global Module, HEAPF64, RollbankView */
 /* exported RollbankWorker */
 var RollbankWorker = (function () {
   'use strict';
@@ -24,7 +24,13 @@ var RollbankWorker = (function () {
     const waiting = [];
     let ready = false;
     const answer = function (message) {
-      postMessage({ id: message.id, answer: run(message.question) });
+      if (message.picture !== undefined) {
+        const pixels = RollbankView.paintPixels(message.picture, message.scale);
+        postMessage({ picture: message.picture, pixels: pixels },
+                    pixels ? [pixels.rgba.buffer] : []);
+      } else {
+        postMessage({ id: message.id, answer: run(message.question) });
+      }
     };
     Module['noInitialRun'] = true;
     Module['onRuntimeInitialized'] = function () {
@@ -44,6 +50,7 @@ var RollbankWorker = (function () {
   const script = typeof document !== 'undefined' && document.currentScript ?
                  document.currentScript.src : 'rollbank.js';
   let worker = null, failed = false;
+  let onPicture = null;  // takes each picture the worker has painted
   const pending = new Map();  // id -> question, until answered
 
   function deliver(id, answer) {
@@ -65,7 +72,15 @@ var RollbankWorker = (function () {
       console.warn('rollbank: no web worker (' + e + '); hints are worked out on the page');
       return;
     }
-    worker.onmessage = function (e) { deliver(e.data.id, e.data.answer); };
+    worker.onmessage = function (e) {
+      if (e.data.picture !== undefined) {
+        if (onPicture) {
+          onPicture(e.data.picture, e.data.pixels);
+        }
+      } else {
+        deliver(e.data.id, e.data.answer);
+      }
+    };
     worker.onerror = function (e) {
       e.preventDefault();
       console.warn('rollbank: the web worker failed (' + e.message + '); hints are worked out ' +
@@ -74,10 +89,28 @@ var RollbankWorker = (function () {
       worker = null;
       failed = true;
       pending.forEach(function (question, id) { answerHere(id, question); });
+      if (onPicture) {
+        onPicture(null, null);
+      }
     };
   }
 
   return {
+    // Asks the worker to paint the pictures of `names` for `scale`; each comes
+    // to `done(name, pixels)`. False where there is no worker.
+    paint: function (names, scale, done) {
+      if (!worker && !failed) {
+        start();
+      }
+      if (!worker) {
+        return false;
+      }
+      onPicture = done;
+      names.forEach(function (name) {
+        worker.postMessage({ picture: name, scale: scale });
+      });
+      return true;
+    },
     ask: function (id, question) {
       if (!worker && !failed) {
         start();
