@@ -55,7 +55,7 @@ SdlRenderer::~SdlRenderer() = default;
 
 float SdlRenderer::densityFor(int width, int height) {
     return art::paintingDensity(std::min(static_cast<float>(width) / kDesignWidth,
-                              static_cast<float>(height) / kDesignHeight));
+                                         static_cast<float>(height) / kDesignHeight));
 }
 
 void SdlRenderer::setOutputSize(int width, int height) {
