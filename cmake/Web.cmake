@@ -104,6 +104,21 @@ target_link_options(rollbank_web PRIVATE
     --pre-js=${ROLLBANK_WEB_GLUE}/access.js
     --pre-js=${ROLLBANK_WEB_GLUE}/worker.js)
 
+# Our own script in rollbank.js is minified after the link (names inside
+# functions shortened, dead code dropped; the globals the page and the worker
+# use keep their names) by Debian's terser, where installed
+# (scripts/web-build.sh installs it).
+find_program(ROLLBANK_TERSER NAMES terser)
+if(ROLLBANK_TERSER)
+    add_custom_command(TARGET rollbank_web POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${ROLLBANK_TERSER}
+            ${ROLLBANK_SITE}/rollbank.js --compress passes=2 --mangle --ecma 2017
+            -o ${ROLLBANK_SITE}/rollbank.js
+        COMMENT "Minifying rollbank.js")
+else()
+    message(STATUS "terser not found: rollbank.js is not minified")
+endif()
+
 # The rest of the folder: page, manifest, icons, and the service worker with
 # the digest of every file it keeps offline.
 find_program(ROLLBANK_NODE NAMES node nodejs REQUIRED)

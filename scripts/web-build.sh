@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build emscripten)
+packages=(cmake ninja-build emscripten terser)
 command -v node >/dev/null || packages+=(nodejs)
 
 bash scripts/install-deps.sh "${packages[@]}"
