@@ -68,6 +68,7 @@ set(ROLLBANK_SITE ${CMAKE_BINARY_DIR}/site)
 file(GLOB ROLLBANK_WEB_BACKEND CONFIGURE_DEPENDS engine/web/*.cpp)
 add_executable(rollbank_web web/main.cpp web/HintWorker.cpp ${ROLLBANK_WEB_BACKEND})
 target_link_libraries(rollbank_web PRIVATE rb_game rb_art)
+target_compile_definitions(rollbank_web PRIVATE ROLLBANK_VERSION="${PROJECT_VERSION}")
 rollbank_set_warnings(rollbank_web)
 set(ROLLBANK_WEB_JS
     ${ROLLBANK_WEB_GLUE}/library_rollbank.js

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "journal/GameRecord.h"
@@ -58,6 +59,9 @@ class JournalBatch {
 // The journal in memory: for tests, and for a session whose file cannot be used.
 class MemoryJournalStore final : public JournalStore {
   public:
+    MemoryJournalStore() = default;
+    // Holds `games` (ids ascending).
+    explicit MemoryJournalStore(std::vector<GameRecord> games) : mGames(std::move(games)) {}
     int64_t beginGame(const GameRecord& game) override;
     void addInput(int64_t game, size_t index, const Input& input) override;
     void addFact(int64_t game, size_t index, const Fact& fact) override;
@@ -68,6 +72,8 @@ class MemoryJournalStore final : public JournalStore {
                const std::string& verdict) override;
     std::vector<GameRecord> games(bool withFacts) const override;
     std::optional<GameRecord> game(int64_t id) const override;
+    // Every game whole, oldest first.
+    const std::vector<GameRecord>& all() const { return mGames; }
 
   private:
     GameRecord* find(int64_t id);

@@ -26,6 +26,8 @@
 #include "engine/Widgets.h"
 #include "engine/web/Glue.h"
 #include "engine/web/WebBackend.h"
+#include "journal/Journal.h"
+#include "journal/TextJournalStore.h"
 #include "scenes/Scenes.h"
 #include "services/PreferenceManager.h"
 #include "table/GameScene.h"
@@ -37,12 +39,32 @@ constexpr double kStepMs = 1000.0 / 60.0;
 // More catching up than this (a hidden tab, a debugger pause) is dropped.
 constexpr int kMaxStepsPerFrame = 6;
 
+#ifndef ROLLBANK_VERSION
+#define ROLLBANK_VERSION "dev"
+#endif
+
+// The journal's text in localStorage, beside the preferences (under keys of
+// its own, which clearing the preferences leaves alone).
+class LocalStorageText final : public rb::journal::TextStorage {
+  public:
+    std::optional<std::string> read(const std::string& key) const override {
+        return rb::web::storageRead(key);
+    }
+    bool write(const std::string& key, const std::string& value) override {
+        return rb::web::storageWrite(key, value);
+    }
+};
+constexpr const char* kJournalKey = "rollbank-journal";
+
 struct App {
     rb::web::LocalStoragePreferenceStore store;
+    LocalStorageText journalText;
+    std::unique_ptr<rb::journal::JournalStore> journalStore;
     rb::web::WebAudio audio;
     rb::web::WebHaptics haptics;
     rb::web::CanvasRenderer renderer;
     std::unique_ptr<rb::Engine> engine;
+    std::unique_ptr<rb::journal::Journal> journal;  // watches `engine`, so goes first
     double lastMs = 0;
     double pendingMs = 0;  // time not yet run as frames
     bool redraw = false;   // the canvas must be drawn again (it changed size)
@@ -56,6 +78,7 @@ struct App {
 App* app = nullptr;
 
 void startEngine() {
+    app->journal.reset();
     app->engine = std::make_unique<rb::Engine>(static_cast<uint64_t>(rbw_seed()));
     rb::Engine& engine = *app->engine;
     engine.setPreferences(&app->store);
@@ -63,6 +86,8 @@ void startEngine() {
     engine.setHaptics(&app->haptics);
     engine.screen() = rb::web::screenInfo();
     rb::registerScenes(engine);
+    app->journal =
+        std::make_unique<rb::journal::Journal>(engine, *app->journalStore, ROLLBANK_VERSION);
     engine.loadScene(0);
 }
 
@@ -351,6 +376,8 @@ int main() {
         rbw_log(static_cast<int>(level), line.data(), static_cast<int>(line.size()));
     });
     rb::PreferenceManager::bind(&app->store);
+    // Only the page opens the journal: the worker's copy never runs main.
+    app->journalStore = rb::journal::openTextJournal(app->journalText, kJournalKey);
     rb::advisor::HintSource::install(&rb::web::workerHints());
     startEngine();
     // The first frame is drawn at once, before the first animation frame.

@@ -22,10 +22,11 @@ void rbw_audio_stop_loop();
 void rbw_audio_listener(float volume);
 
 // localStorage: a read gives the value's length in bytes (-1 when missing);
-// rbw_storage_take then copies it, with a terminating zero, to `out`.
+// rbw_storage_take then copies it, with a terminating zero, to `out`. A write
+// gives 1 when stored, 0 when the browser refused it and it lasts the session.
 int rbw_storage_get(const char* key, int keyLength);
 void rbw_storage_take(char* out, int capacity);
-void rbw_storage_set(const char* key, int keyLength, const char* value, int valueLength);
+int rbw_storage_set(const char* key, int keyLength, const char* value, int valueLength);
 void rbw_storage_clear(const char* prefix, int prefixLength);
 
 // The screen in device pixels and its estimated dots per inch.

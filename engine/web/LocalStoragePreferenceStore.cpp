@@ -15,9 +15,8 @@ std::string storageKey(std::string_view key) {
 }
 }  // namespace
 
-std::optional<std::string> LocalStoragePreferenceStore::raw(std::string_view key) const {
-    const std::string k = storageKey(key);
-    const int length = rbw_storage_get(k.data(), static_cast<int>(k.size()));
+std::optional<std::string> storageRead(std::string_view key) {
+    const int length = rbw_storage_get(key.data(), static_cast<int>(key.size()));
     if (length < 0) {
         return std::nullopt;
     }
@@ -27,14 +26,22 @@ std::optional<std::string> LocalStoragePreferenceStore::raw(std::string_view key
     return value;
 }
 
+bool storageWrite(std::string_view key, std::string_view value) {
+    return rbw_storage_set(key.data(), static_cast<int>(key.size()), value.data(),
+                           static_cast<int>(value.size())) != 0;
+}
+
+std::optional<std::string> LocalStoragePreferenceStore::raw(std::string_view key) const {
+    return storageRead(storageKey(key));
+}
+
 void LocalStoragePreferenceStore::put(std::string_view key, char kind, std::string_view value) {
-    const std::string k = storageKey(key);
     std::string v;
     v.reserve(value.size() + 2);
     v.push_back(kind);
     v.push_back(':');
     v.append(value);
-    rbw_storage_set(k.data(), static_cast<int>(k.size()), v.data(), static_cast<int>(v.size()));
+    storageWrite(storageKey(key), v);
 }
 
 std::optional<int32_t> LocalStoragePreferenceStore::getInt(std::string_view key) const {

@@ -55,6 +55,11 @@ class WebAudio final : public AudioDevice {
     float mListener = 1.f;
 };
 
+// One localStorage value under its full key, nullopt when missing; a write
+// is false when the browser refused it (it then lasts the session only).
+std::optional<std::string> storageRead(std::string_view key);
+bool storageWrite(std::string_view key, std::string_view value);
+
 // Preferences in the browser's localStorage, each under "rollbank.<key>" as
 // "i:<integer>", "f:<float>" or "t:<text>", so a key keeps its kind. Where
 // localStorage cannot be used the page keeps the values for the session only.

@@ -52,7 +52,7 @@ mergeInto(LibraryManager.library, {
   },
   rbw_storage_set__deps: ['$rbwText'],
   rbw_storage_set: function (key, keyLength, value, valueLength) {
-    RollbankStorage.set(rbwText(key, keyLength), rbwText(value, valueLength));
+    return RollbankStorage.set(rbwText(key, keyLength), rbwText(value, valueLength)) ? 1 : 0;
   },
   rbw_storage_clear__deps: ['$rbwText'],
   rbw_storage_clear: function (prefix, length) {

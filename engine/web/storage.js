@@ -1,4 +1,4 @@
-// The preference store's side in the page: localStorage, with the session's
+// The preference store's and the journal's side in the page: localStorage, with the session's
 // memory for what the browser will not keep (a full quota, storage refused,
 // or none at all, as under Node.js). A value in memory hides the stored one.
 /* exported RollbankStorage */
@@ -34,12 +34,15 @@ var RollbankStorage = (function () {
         try {
           store.setItem(key, value);
           memory.delete(key);
-          return;
+          return true;
         } catch (e) {
-          console.warn('rollbank: a preference could not be stored: ' + e);
+          if (key.startsWith('rollbank.')) {
+            console.warn('rollbank: a preference could not be stored: ' + e);
+          }
         }
       }
       memory.set(key, value);
+      return false;
     },
     clear: function (prefix) {
       Array.from(memory.keys()).forEach(function (k) {

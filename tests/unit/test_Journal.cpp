@@ -248,7 +248,6 @@ TEST(JournalFacts, PlayOverAnUnfinishedGameAbandonsIt) {
     EXPECT_EQ(store.unfinished(), games[1].id);
 }
 
-// The SQLite journal keeps what the memory one keeps, across closing and opening the file.
 // Counts the commits a store makes (a batch, or a write outside one) and the frame of each.
 class CommitCounter final : public journal::JournalStore {
   public:
@@ -337,6 +336,7 @@ TEST(JournalCommits, AFrameCommitsOnceAtMostWithItsInputs) {
     }
 }
 
+// The SQLite journal keeps what the memory one keeps, across closing and opening the file.
 TEST(SqliteJournal, KeepsAGameWholeAcrossReopening) {
     reliability::ScratchDir dir;
     const fs::path file = dir.path() / "sub" / "journal.sqlite3";

@@ -1,0 +1,115 @@
+// The journal in the browser: a game played a few throws and picks and left by
+// a reload comes back. The title shows CONTINUE, and continuing shows the
+// table exactly as it was before the reload. Statistics and the review read
+// the same journal.
+//   node --test tests/web/journal.test.mjs      (after scripts/web-build.sh)
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchChromium, PHONE } from './chromium.mjs';
+import { startServer } from './serve.mjs';
+import { locate, state, waitFor } from './page.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const SITE = resolve(process.env.ROLLBANK_SITE || join(here, '..', '..', 'build', 'web', 'site'));
+
+async function tap(page, what) {
+  const p = await locate(page, what);
+  assert.ok(p && p.shown, `${what} is on screen`);
+  await page.touchscreen.tap(p.pageX, p.pageY);
+}
+
+const ready = (page) =>
+  page.waitForFunction(() => window.rollbank && window.rollbank.ready, null, { timeout: 20000 });
+
+const asleep = (page, where) =>
+  waitFor(page, `${where} at rest`, () => page.evaluate(() => window.rollbank.stats().asleep),
+          30000);
+
+// The table as it stands: the state without the effects heard since the last look.
+async function table(page) {
+  const s = await state(page);
+  delete s.sounds;
+  return s;
+}
+
+// Throws the queued faces and sets aside each die showing one of `pick`.
+async function throwAndPick(page, faces, pick) {
+  await page.evaluate((f) => window.rollbank.queueFaces(f), faces);
+  await tap(page, 'Cup');
+  for (const face of pick) {
+    await waitFor(page, `a ${face} to pick`, async () => {
+      const s = await state(page);
+      return s.board.length > 0 && s.board.every((d) => d.tappable);
+    });
+    await asleep(page, 'the board');
+    const k = (await state(page)).board.findIndex((d) => d.face === face);
+    assert.ok(k >= 0, `a ${face} is on the board`);
+    await tap(page, `board:${k}`);
+  }
+}
+
+test('a game left by a reload continues as it was', { timeout: 180000 }, async () => {
+  const { server, url } = await startServer(SITE, 0);
+  const browser = await launchChromium();
+  try {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    await page.goto(`${url}?seed=7`);
+    await ready(page);
+    assert.equal((await state(page)).canContinue, false);
+    await tap(page, 'PlayButton');
+    await waitFor(page, 'the game', async () => (await state(page)).cupTappable === true);
+    await throwAndPick(page, [1, 3, 3, 3, 2, 6], [1, 3, 3, 3]);
+    await asleep(page, 'the rows');
+    await tap(page, 'CollectButton');
+    await asleep(page, 'the bank');
+    await throwAndPick(page, [5, 2, 3, 4, 6, 6], [5]);
+    await asleep(page, 'the table');
+    const before = await table(page);
+    assert.equal(before.round, 1);  // the second round, counted from 0
+    assert.equal(before.gameScore, 400);
+    assert.deepEqual(before.rowScores, [50]);
+    const stored = await page.evaluate(() => localStorage.getItem('rollbank-journal.open'));
+    assert.match(stored, /^rollbank journal 1\ngame 1 playing /);
+
+    await page.reload();
+    await ready(page);
+    await waitFor(page, 'the title', async () => (await state(page)).scene === 'TitleScene');
+    assert.equal((await state(page)).canContinue, true, 'the title offers CONTINUE');
+    await tap(page, 'ContinueButton');
+    await waitFor(page, 'the game', async () => (await state(page)).scene === 'GameScene');
+    await asleep(page, 'the continued table');
+    assert.deepEqual(await table(page), before);
+
+    // The statistics count the game, and the review reads it.
+    await page.goBack();
+    await waitFor(page, 'the quit dialog', async () => (await state(page)).quitDialog);
+    await tap(page, 'QuitYesButton');
+    await waitFor(page, 'the title', async () => (await state(page)).scene === 'TitleScene');
+    await asleep(page, 'the title');
+    if ((await state(page)).adCard) {
+      await tap(page, 'AdCloseButton');  // a house ad follows leaving a game
+      await waitFor(page, 'the ad closed', async () => !(await state(page)).adCard);
+    }
+    await tap(page, 'StatsButton');
+    const stats = await waitFor(page, 'the statistics', async () => (await state(page)).stats);
+    assert.equal(stats.played, 1);
+    assert.equal(stats.banks, 1);
+    assert.equal(stats.games[0].status, 'playing');
+    await tap(page, 'ReviewButton');
+    const review = await waitFor(page, 'the review', async () => (await state(page)).review);
+    assert.equal(review.game, 1);
+    assert.equal(review.decisions.length, 1,
+                 'the first round\'s choice (the second is not made yet)');
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+});
