@@ -54,7 +54,10 @@ Options:
   --screenshot FILE    run the script (if any) headless, then write the last
                        frame as a PNG picture; needs no display
   --size WxH           size in pixels of the window (default: to fit the
-                       display) or of the screenshot (default 720x1280)
+                       display) or of the screenshot (default 720x1280); with
+                       --headless or --screenshot also the screen the scenes
+                       are laid out for (its shape picks the portrait, tall
+                       or landscape layout)
   --timing             log the time to the first frame, frame times and the
                        peak memory (window)
   --quit-after-first-frame
@@ -74,6 +77,8 @@ Automation commands (one per line, # starts a comment):
   back                 press the back key
   wait S               run S seconds
   state                print the state as one line of JSON
+  layout               print where the shown objects are, as one line of JSON
+  design               print the scene's design space: its shape and size
 
   rollbank advise ...  the strategy advisor (rollbank advise --help)
   rollbank journal ... the journal of games (rollbank journal --help)
@@ -158,6 +163,10 @@ int main(int argc, char** argv) {
 
     rb::Engine engine(seed);
     engine.setPreferences(store.get());
+    if (opt.width > 0 && (opt.headless || opt.screenshot)) {
+        engine.screen().widthPixels = opt.width;
+        engine.screen().heightPixels = opt.height;
+    }
     rb::RecordingAudio silence;
     engine.setAudio(&silence);
     rb::registerScenes(engine);

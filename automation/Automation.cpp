@@ -549,6 +549,18 @@ ScriptRunner::Outcome ScriptRunner::runLine(std::string_view line) {
         mOut << layoutJson(mEngine) << std::endl;
         return Outcome::Continue;
     }
+    if (cmd == "design") {
+        if (w.size() != 1) {
+            return fail("design takes no arguments");
+        }
+        const DesignSpace& d = mEngine.design();
+        JsonWriter j;
+        j.beginObject().key("shape").value(shapeName(d.shape));
+        j.key("width").value(static_cast<double>(d.width));
+        j.key("height").value(static_cast<double>(d.height)).endObject();
+        mOut << j.str() << std::endl;
+        return Outcome::Continue;
+    }
     if (cmd == "wait") {
         double seconds = 0;
         if (w.size() != 2 || !parseSeconds(w[1], seconds) || seconds < 0 || seconds > kMaxWait) {

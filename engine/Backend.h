@@ -25,7 +25,8 @@ enum class TextAlign { Left, Center, Right };
 class Renderer {
   public:
     virtual ~Renderer() = default;
-    virtual void beginFrame() = 0;
+    // The frame's design space (see DesignSpace), fitted into the output.
+    virtual void beginFrame(Vec2 designSize) = 0;
     // An empty asset path draws a plain rectangle in the tint.
     virtual void drawSprite(std::string_view asset, const DrawRect& rect, ColorF tint) = 0;
     virtual void drawText(std::string_view text, const DrawRect& rect, float fontSize,
@@ -67,5 +68,22 @@ struct ScreenInfo {
     // The system asks for less motion (the browser's prefers-reduced-motion).
     bool reducedMotion = false;
 };
+
+// The shapes of screen the scenes have a layout for, each in a design space
+// of its own (y up, origin at the centre): the portrait one every screen
+// near 9:16 gets, the tall phone's (taller than 1:1.95), and the landscape
+// one of phones on their side, tablets held wide and desktop windows (wider
+// than 1.2:1).
+enum class ScreenShape { Portrait, Tall, Landscape };
+
+struct DesignSpace {
+    ScreenShape shape = ScreenShape::Portrait;
+    float width = 720, height = 1280;
+    Vec2 size() const { return {width, height}; }
+};
+
+// The one choice of a layout by the screen's shape.
+DesignSpace designSpaceFor(const ScreenInfo& screen);
+const char* shapeName(ScreenShape shape);
 
 }  // namespace rb

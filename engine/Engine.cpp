@@ -79,8 +79,33 @@ void Engine::applySceneLoad() {
     }
 }
 
+DesignSpace designSpaceFor(const ScreenInfo& screen) {
+    const float w = static_cast<float>(std::max(1, screen.widthPixels));
+    const float h = static_cast<float>(std::max(1, screen.heightPixels));
+    if (h >= w * 1.95f) {
+        return {ScreenShape::Tall, kDesignWidth, 1560};
+    }
+    if (w >= h * 1.2f) {
+        return {ScreenShape::Landscape, 1560, 720};
+    }
+    return {};
+}
+
+const char* shapeName(ScreenShape shape) {
+    switch (shape) {
+        case ScreenShape::Tall:
+            return "tall";
+        case ScreenShape::Landscape:
+            return "landscape";
+        case ScreenShape::Portrait:
+            break;
+    }
+    return "portrait";
+}
+
 void Engine::buildScene(size_t index) {
     mActiveScene = mScenes[index].first;
+    mDesign = designSpaceFor(mScreen);
     runGuarded([&] { mScenes[index].second(*this); });
     flushAwake();
     // A loaded scene has started by the time anyone looks at it.
@@ -434,7 +459,7 @@ GameObject* Engine::hitTest(Vec2 point) const {
 }
 
 void Engine::render(Renderer& renderer) const {
-    renderer.beginFrame();
+    renderer.beginFrame(mDesign.size());
     for (const auto& d : drawOrder()) {
         for (auto* c : d.obj->components()) {
             if (auto* w = dynamic_cast<Widget*>(c); w != nullptr && w->enabled) {

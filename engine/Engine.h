@@ -122,6 +122,9 @@ class Engine {
     Input& input() { return mInput; }
     Tweens& tweens() { return mTweens; }
     ScreenInfo& screen() { return mScreen; }
+    // The design space of the current scene, chosen from the screen when the
+    // scene was built; it stays until the next scene is built.
+    const DesignSpace& design() const { return mDesign; }
     AudioDevice* audio() const { return mAudio; }
     void setAudio(AudioDevice* audio) { mAudio = audio; }
     // One observer at most; nullptr removes it. Not owned.
@@ -213,6 +216,7 @@ class Engine {
     Input mInput;
     Tweens mTweens;
     ScreenInfo mScreen;
+    DesignSpace mDesign;
     Haptics* mHaptics = nullptr;
     PreferenceStore* mPreferences = nullptr;
     AudioDevice* mAudio = nullptr;

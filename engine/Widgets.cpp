@@ -34,8 +34,9 @@ void LayoutGrid::reposition() {
     const float x0 = -(cols - 1) * cellWidth / 2.f;
     const float y0 = (rows - 1) * cellHeight / 2.f;
     for (size_t i = 0; i < list.size(); ++i) {
-        const int c = static_cast<int>(i) % cols;
-        const int r = static_cast<int>(i) / cols;
+        const int n = static_cast<int>(i);
+        const int c = byColumn ? n / rows : n % cols;
+        const int r = byColumn ? n % rows : n / cols;
         list[i]->setLocalPosition({x0 + c * cellWidth, y0 - r * cellHeight, 0});
     }
 }

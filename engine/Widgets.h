@@ -46,6 +46,9 @@ class LayoutGrid : public Cloneable<LayoutGrid, Widget> {
   public:
     int columns = 1;
     float cellWidth = 0, cellHeight = 0;
+    // Fills the cells column by column (down the first, then the next)
+    // instead of line by line.
+    bool byColumn = false;
     std::vector<GameObject*> cells() const { return gameObject().children(); }
     // Places every child on its cell.
     void reposition();

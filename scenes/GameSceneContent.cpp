@@ -1,7 +1,7 @@
 // The game scene's content: table, Farkle grid, points table, board targets,
 // cup, buttons, dialogs and the die template, wired to the GameScene
-// controller. Portrait layout in design units (720 x 1280, y up, origin at
-// the centre).
+// controller, laid out for the shape of screen (design units, y up, origin
+// at the centre).
 #include <string>
 
 #include "effects/UIParticleSystem.h"
@@ -18,12 +18,51 @@ using kit::sprite;
 
 constexpr ColorF kInk{0.98f, 0.96f, 0.88f, 1};
 constexpr ColorF kGold{1.f, 0.84f, 0.35f, 1};
-constexpr float kCell = 70;
-constexpr Vec2 kGridCenter{-110, 300};
-constexpr Vec2 kPointsCenter{258, 300};
 constexpr float kLine = 44;
-// The cup stands between the board and the banner strip (-604 up).
-constexpr Vec2 kCupAt{-180, -520};
+
+// Where the table's parts stand in one shape of screen (design units).
+struct TableLayout {
+    Vec2 topBar;       // moves the score, the hint controls and the sound switch
+    float cell;        // a grid cell's side
+    Vec2 grid;         // the Farkle grid's centre
+    float sumsX;       // the row sums beside it
+    Vec2 points;       // the points table's centre
+    int pointsColumns;
+    Vec2 hint, info;   // the hint's two lines, the round's message
+    Vec2 board;        // the board's centre; the landing spots move with it
+    float boardHeight;
+    Vec2 cup;          // stands between the board and the banner strip
+    float cupSide;
+    Vec2 prompt, bank;
+    float setAsideScale;
+};
+
+// Portrait: the grid and the points table side by side above the board.
+constexpr TableLayout kPortrait{{0, 0},      70,           {-110, 300}, 134,  {258, 300}, 1,
+                                {0, 28},     {0, 50},      {0, -225},   420,  {-180, -520},
+                                164,         {130, -462},  {180, -540}, 0.8f};
+// Tall phones: the grid across the width with cells a finger wide, the
+// points table in two columns under it, then the board and the cup.
+constexpr TableLayout kTall{{0, 140},     88,           {-28, 395},  270,  {0, -3},     2,
+                            {0, -160},    {0, -138},    {0, -365},   330,  {-180, -614},
+                            164,          {130, -556},  {180, -634}, 1.f};
+// Landscape: the score, board and cup on the left; the grid, the points
+// table and the hint on the right.
+constexpr TableLayout kLandscape{{-400, -280}, 88,           {240, 80},    540,  {674, 80},   1,
+                                 {380, -232},  {380, -210},  {-400, 36},   420,  {-600, -245},
+                                 150,          {-270, -190}, {-250, -262}, 1.f};
+
+const TableLayout& tableLayout(ScreenShape shape) {
+    switch (shape) {
+        case ScreenShape::Tall:
+            return kTall;
+        case ScreenShape::Landscape:
+            return kLandscape;
+        case ScreenShape::Portrait:
+            break;
+    }
+    return kPortrait;
+}
 
 // The die: a face sprite, a glow, and the markers of what it scores.
 GameObject& makeDieTemplate(GameObject& holder) {
@@ -109,6 +148,10 @@ void buildGameScene(Engine& engine) {
     GameObject& root = engine.createObject("GameRoot");
     GameObject& controllerObj = root.createChild(std::string(kGameControllerObject));
     GameScene& game = controllerObj.addComponent<GameScene>();
+    const DesignSpace& design = engine.design();
+    const TableLayout& at = tableLayout(design.shape);
+    const auto top = [&](float x, float y) { return Vec2{x + at.topBar.x, y + at.topBar.y}; };
+    game.mSetAsideScale = at.setAsideScale;
     const bool reducedMotion = Settings::reducedMotion(engine.screen().reducedMotion);
     game.mHintShownAtStart = Settings::hintAtStart();
     game.mHintGoalAtStart = Settings::hintGoal();
@@ -117,39 +160,40 @@ void buildGameScene(Engine& engine) {
     // grey on grey could not be read.
     game.mPointsUnSelectedColor = {236, 232, 220, 255};
 
-    sprite(root, "Table", "Game_Play/Table", {0, 0}, kDesignWidth, kDesignHeight, 0);
+    sprite(root, "Table", "Game_Play/Table", {0, 0}, design.width, design.height, 0);
 
     // Top bar: game score and the sound switch.
-    label(root, "ScoreCaption", "SCORE", {-230, 610}, 200, 30, 24, 30, kGold, TextAlign::Left);
+    label(root, "ScoreCaption", "SCORE", top(-230, 610), 200, 30, 24, 30, kGold, TextAlign::Left);
     game.mGameScoreLabel =
-        &label(root, "GameScore", "0", {-200, 565}, 260, 56, 52, 30, kInk, TextAlign::Left);
-    game.mHintBtn = &button(root, "HintButton", "Ui/Button", "HINT", {0, 590}, 96, 64, 30,
+        &label(root, "GameScore", "0", top(-200, 565), 260, 56, 52, 30, kInk, TextAlign::Left);
+    game.mHintBtn = &button(root, "HintButton", "Ui/Button", "HINT", top(0, 590), 96, 64, 30,
                             controllerObj, "onHintTap");
     // Farkles in a row, beside the score's caption, so the third-farkle
     // penalty is never a surprise.
     game.mStreakLabel =
-        &label(root, "FarkleStreak", "", {-138, 610}, 170, 30, 18, 30, kInk, TextAlign::Left);
+        &label(root, "FarkleStreak", "", top(-138, 610), 170, 30, 18, 30, kInk, TextAlign::Left);
     // The goal control says in words what the hint aims for, on two lines.
     game.mHintGoalBtn = &button(root, "HintGoalButton", "Ui/Button", "aiming for\nbest average",
-                                {156, 590}, 200, 64, 30, controllerObj, "onHintGoalTap");
+                                top(156, 590), 200, 64, 30, controllerObj, "onHintGoalTap");
     // Inside the button's rounded ends.
     auto& goalCaption = *game.mHintGoalBtn->findChild("caption")->getComponent<Label>();
     goalCaption.fontSize = 18;
     goalCaption.width = 180;
     game.mHintGoalBtn->setActive(false);
     // Two lines between the grid and the board: what to do and the risk, then why.
-    game.mHintLabel = &label(root, "HintLabel", "", {0, 28}, 700, 62, 20, 30, kInk);
-    game.mSoundBtn = &button(root, "SoundButton", "Ui/Sound_Off", "", {300, 585}, 84, 84, 30,
+    game.mHintLabel = &label(root, "HintLabel", "", at.hint, 700, 62, 20, 30, kInk);
+    game.mSoundBtn = &button(root, "SoundButton", "Ui/Sound_Off", "", top(300, 585), 84, 84, 30,
                              controllerObj, "onToggleSound");
 
     // The Farkle grid: 36 cells, row 1 on the bottom line (cells 30..35).
-    GameObject& gridObj = sprite(root, "FarkleGrid", "Game_Play/Grid", kGridCenter, 6 * kCell + 12,
-                                 6 * kCell + 12, 1);
+    const float cell = at.cell;
+    GameObject& gridObj =
+        sprite(root, "FarkleGrid", "Game_Play/Grid", at.grid, 6 * cell + 12, 6 * cell + 12, 1);
     auto& grid = gridObj.addComponent<LayoutGrid>();
     grid.columns = 6;
-    grid.cellWidth = grid.cellHeight = kCell;
+    grid.cellWidth = grid.cellHeight = cell;
     for (int i = 0; i < 36; ++i) {
-        sprite(gridObj, "cell_" + std::to_string(i), "Game_Play/Cell", {0, 0}, kCell - 6, kCell - 6,
+        sprite(gridObj, "cell_" + std::to_string(i), "Game_Play/Cell", {0, 0}, cell - 6, cell - 6,
                2);
     }
     grid.reposition();
@@ -157,17 +201,22 @@ void buildGameScene(Engine& engine) {
 
     // Row sums beside the grid, entry r - 1 for row r.
     for (int r = 1; r <= 6; ++r) {
-        const float y = kGridCenter.y + (2.5f - static_cast<float>(6 - r)) * kCell;
-        game.mRowSums.push_back(&label(root, "RowSum_" + std::to_string(r), "", {134, y}, 56, 40,
-                                       24, 30, kGold, TextAlign::Center));
+        const float y = at.grid.y + (2.5f - static_cast<float>(6 - r)) * cell;
+        game.mRowSums.push_back(&label(root, "RowSum_" + std::to_string(r), "", {at.sumsX, y}, 56,
+                                       40, 24, 30, kGold, TextAlign::Center));
     }
 
-    // The points table: one line per round.
+    // The points table: one line per round, down each column.
+    const int pointsColumns = at.pointsColumns;
+    const float pointsWidth = pointsColumns == 1 ? 180.f : 190.f;
+    const float pointsLines = std::ceil(10.f / static_cast<float>(pointsColumns));
     GameObject& pointsObj =
-        sprite(root, "PointsGrid", "Ui/Points_Table", kPointsCenter, 196, 10 * kLine + 16, 3);
+        sprite(root, "PointsGrid", "Ui/Points_Table", at.points,
+               static_cast<float>(pointsColumns) * pointsWidth + 16, pointsLines * kLine + 16, 3);
     auto& points = pointsObj.addComponent<LayoutGrid>();
-    points.columns = 1;
-    points.cellWidth = 180;
+    points.columns = pointsColumns;
+    points.byColumn = true;
+    points.cellWidth = pointsWidth;
     points.cellHeight = kLine;
     for (int round = 0; round < 10; ++round) {
         makePointsLine(pointsObj, round, reducedMotion);
@@ -175,18 +224,19 @@ void buildGameScene(Engine& engine) {
     points.reposition();
     game.mPointsGrid = &points;
 
-    game.mInfoMsg = &label(root, "InfoMsg", "", {0, 50}, 680, 48, 36, 30, kGold);
+    game.mInfoMsg = &label(root, "InfoMsg", "", at.info, 680, 48, 36, 30, kGold);
 
     // The board and its landing spots.
-    sprite(root, "Board", "Game_Play/Board", {0, -225}, 690, 420, 1);
+    sprite(root, "Board", "Game_Play/Board", at.board, 690, at.boardHeight, 1);
+    // Two lines of landing spots, from the board's centre.
     const struct {
         float x, y, turn, scale;
-    } spots[] = {{-250, -120, 12, 1.05f}, {-85, -140, -18, 1.0f}, {85, -110, 6, 1.1f},
-                 {250, -135, -9, 1.0f},   {-250, -320, -4, 1.0f}, {-85, -300, 21, 1.08f},
-                 {85, -330, -14, 1.0f},   {250, -305, 9, 1.05f}};
+    } spots[] = {{-250, 105, 12, 1.05f}, {-85, 85, -18, 1.0f}, {85, 115, 6, 1.1f},
+                 {250, 90, -9, 1.0f},    {-250, -95, -4, 1.0f}, {-85, -75, 21, 1.08f},
+                 {85, -105, -14, 1.0f},  {250, -80, 9, 1.05f}};
     for (size_t i = 0; i < std::size(spots); ++i) {
         GameObject& t = root.createChild("BoardTarget_" + std::to_string(i));
-        t.setLocalPosition({spots[i].x, spots[i].y, 0});
+        t.setLocalPosition({at.board.x + spots[i].x, at.board.y + spots[i].y, 0});
         t.setLocalEuler({0, 0, spots[i].turn});
         t.setLocalScale({spots[i].scale, spots[i].scale, 1});
         game.mDiceTargets.push_back(&t);
@@ -195,12 +245,13 @@ void buildGameScene(Engine& engine) {
     // Dice live under their own root; new ones appear at the cup.
     game.mDiceRoot = &root.createChild("DiceRoot");
     GameObject& initPos = root.createChild("DiceInitPos");
-    initPos.setLocalPosition({kCupAt.x, kCupAt.y, 0});
+    initPos.setLocalPosition({at.cup.x, at.cup.y, 0});
     game.mDiceInitPos = &initPos;
 
     // The cup, drawn over the dice waiting in it.
     GameObject& cup =
-        button(root, "Cup", "Game_Play/Cup", "", kCupAt, 164, 164, 20, controllerObj, "onCupTap");
+        button(root, "Cup", "Game_Play/Cup", "", at.cup, at.cupSide, at.cupSide, 20, controllerObj,
+               "onCupTap");
     auto& shake = cup.addComponent<TweenAnimation>();
     shake.name = "shakeEvent";
     shake.duration = 0.6f;
@@ -226,21 +277,22 @@ void buildGameScene(Engine& engine) {
     game.mCup = &cup;
     // Under the cup: takes the taps the cup does not, for the refusal's sign.
     GameObject& refusal = root.createChild("CupRefusal");
-    refusal.setLocalPosition({kCupAt.x, kCupAt.y, 0});
+    refusal.setLocalPosition({at.cup.x, at.cup.y, 0});
     auto& refusalArea = refusal.addComponent<Collider>();
-    refusalArea.width = refusalArea.height = 164;
+    refusalArea.width = refusalArea.height = at.cupSide;
     auto& refusalTap = refusal.addComponent<TapMessage>();
     refusalTap.setMethod("onRefusedCupTap");
     refusalTap.setTarget(controllerObj);
-    game.mPromptLabel = &label(root, "CupPrompt", "", {130, -462}, 420, 30, 24, 30, kGold);
+    game.mPromptLabel = &label(root, "CupPrompt", "", at.prompt, 420, 30, 24, 30, kGold);
 
-    game.mCollectBtn = &button(root, "CollectButton", "Ui/Button", "BANK", {180, -540}, 260, 104,
+    game.mCollectBtn = &button(root, "CollectButton", "Ui/Button", "BANK", at.bank, 260, 104,
                                30, controllerObj, "onCollectPoints");
     game.mCollectBtn->setActive(false);
 
     // Between the board's two lines of landing spots, so the dice that made
     // the farkle stay in sight.
-    GameObject& banner = sprite(root, "FarkleBanner", "Ui/Farkle_Banner", {0, -218}, 520, 72, 40);
+    GameObject& banner = sprite(root, "FarkleBanner", "Ui/Farkle_Banner",
+                                {at.board.x, at.board.y + 7}, 520, 72, 40);
     label(banner, "caption", "FARKLE!", {0, 0}, 520, 72, 56, 41, {1, 0.95f, 0.9f, 1});
     banner.setActive(false);
     game.mFarkleBtn = &banner;
@@ -276,7 +328,7 @@ void buildGameScene(Engine& engine) {
     end.setActive(false);
     game.mGameEndDlg = &end;
 
-    GameObject& progress = sprite(root, "ProgressScreen", "", {0, 0}, kDesignWidth, kDesignHeight,
+    GameObject& progress = sprite(root, "ProgressScreen", "", {0, 0}, design.width, design.height,
                                   200, {0.05f, 0.12f, 0.08f, 1});
     progress.addComponent<Modal>();
     label(progress, "caption", "Loading...", {0, 0}, 600, 60, 40, 201, kInk);

@@ -15,12 +15,14 @@ void buildReviewScene(Engine& engine) {
     GameObject& root = engine.createObject("ReviewRoot");
     GameObject& controllerObj = root.createChild("ReviewController");
     auto& screen = controllerObj.addComponent<review::ReviewScreen>();
-    kit::sprite(root, "Background", "Game_Play/Table", {0, 0}, kDesignWidth, kDesignHeight, 0);
+    kit::background(root);
     screen.mTitle = &label(root, "Title", "Review", {0, 560}, 680, 90, 56, 10, kGold);
     screen.mSummary = &label(root, "Summary", "", {0, 380}, 680, 220, 24, 10, kInk);
     screen.mDecisions = &label(root, "Decisions", "", {0, -60}, 680, 600, 22, 10, kInk);
     kit::button(root, "ReviewBackButton", "Ui/Button", "BACK", {0, -530}, 280, 90, 20,
                 controllerObj, "onBack");
+    // A portrait screen; on a landscape one, scaled to its height.
+    kit::fitPortrait(root);
 }
 
 void addReviewControl(GameObject& parent, Vec2 at, int depth, Vec2 size) {

@@ -99,15 +99,15 @@ void RulesScreen::update(float) {
     }
 }
 
-void addRulesScreen(GameObject& root) {
+void addRulesScreen(GameObject& root, Vec2 button, Vec2 keysAt) {
     GameObject& controllerObj = root.createChild("RulesController");
     RulesScreen& rules = controllerObj.addComponent<RulesScreen>();
 
-    kit::button(root, "RulesButton", "Ui/Button", "HOW TO PLAY", {0, -290}, 330, 84, 20,
+    kit::button(root, "RulesButton", "Ui/Button", "HOW TO PLAY", button, 330, 84, 20,
                 controllerObj, "onShowRules");
     // Two columns of key and action pairs, one pair per cell, so no line wraps.
     GameObject& keys = root.createChild("KeyHints");
-    keys.setLocalPosition({0, -410, 0});
+    keys.setLocalPosition({keysAt.x, keysAt.y, 0});
     const ColorF keyInk{kGold.r, kGold.g, kGold.b, 0.9f};
     const ColorF actionInk{kInk.r, kInk.g, kInk.b, 0.85f};
     for (size_t i = 0; i < std::size(kKeys); ++i) {
@@ -136,6 +136,7 @@ void addRulesScreen(GameObject& root) {
     }
     kit::button(screen, "RulesCloseButton", "Ui/Button", "GOT IT", {0, -462}, 280, 96, kDepth + 2,
                 controllerObj, "onCloseRules");
+    kit::fitPortrait(screen);
     screen.setActive(false);
     rules.mScreen = screen.id();
 }

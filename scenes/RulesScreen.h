@@ -28,7 +28,8 @@ class RulesScreen : public Cloneable<RulesScreen> {
 // Adds the rules button ("RulesButton"), the key legend ("KeyHints", a table
 // of keys and what they do, shown where a keyboard plays) and the
 // hidden rules screen ("RulesScreen", closed by "RulesCloseButton") under
-// `root` of the title scene.
-void addRulesScreen(GameObject& root);
+// `root` of the title scene, the button at `button` and the legend's first
+// line at `keys`.
+void addRulesScreen(GameObject& root, Vec2 button, Vec2 keys);
 
 }  // namespace rb

@@ -59,11 +59,41 @@ GameObject& button(GameObject& parent, std::string name, std::string asset, std:
 }
 
 GameObject& dialog(GameObject& parent, std::string name, float panelW, float panelH, int depth) {
-    GameObject& root = sprite(parent, std::move(name), "", {0, 0}, kDesignWidth, kDesignHeight,
+    const DesignSpace& design = parent.engine().design();
+    GameObject& root = sprite(parent, std::move(name), "", {0, 0}, design.width, design.height,
                               depth, {0, 0, 0, Settings::highContrast() ? 0.85f : 0.6f});
     root.addComponent<Modal>();
     sprite(root, "panel", "Ui/Dialog", {0, 0}, panelW, panelH, depth + 1);
     return root;
+}
+
+GameObject& background(GameObject& root) {
+    const DesignSpace& design = root.engine().design();
+    return sprite(root, "Background", "Game_Play/Table", {0, 0}, design.width, design.height, 0);
+}
+
+void fitPortrait(GameObject& part) {
+    const DesignSpace& design = part.engine().design();
+    const float s = std::min(1.f, design.height / kDesignHeight);
+    if (s >= 1) {
+        return;
+    }
+    part.setLocalScale({s, s, 1});
+    // Pictures of the whole design space (a background, a dialog's backdrop)
+    // still cover it.
+    const auto cover = [&](GameObject& o) {
+        auto* picture = o.getComponent<Sprite>();
+        const Vec3 p = o.localPosition();
+        if (picture != nullptr && p.x == 0 && p.y == 0 && picture->width == design.width &&
+            picture->height == design.height) {
+            picture->width = design.width / s;
+            picture->height = design.height / s;
+        }
+    };
+    cover(part);
+    for (GameObject* child : part.children()) {
+        cover(*child);
+    }
 }
 
 }  // namespace rb::kit

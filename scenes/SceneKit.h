@@ -22,5 +22,12 @@ GameObject& button(GameObject& parent, std::string name, std::string asset, std:
                    Vec2 pos, float w, float h, int depth, GameObject& target, std::string method);
 // A full-screen dimmed, modal dialog root with a panel; returns the root.
 GameObject& dialog(GameObject& parent, std::string name, float panelW, float panelH, int depth);
+// The table's felt behind a whole scene, as large as its design space.
+GameObject& background(GameObject& root);
+// A part laid out for the portrait design space alone (a screen of its own,
+// 1280 units tall), built under `part`: where the design space is less tall
+// (landscape), scaled down to its height, its full-screen pictures still
+// covering the design space.
+void fitPortrait(GameObject& part);
 
 }  // namespace rb::kit

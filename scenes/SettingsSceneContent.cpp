@@ -11,7 +11,7 @@ void buildSettingsScene(Engine& engine) {
     GameObject& controllerObj = root.createChild("SettingsController");
     auto& settings = controllerObj.addComponent<SettingsScene>();
 
-    kit::sprite(root, "Background", "Game_Play/Table", {0, 0}, kDesignWidth, kDesignHeight, 0);
+    kit::background(root);
     kit::label(root, "Title", "Settings", {0, 520}, 600, 90, 64, 10, {1.f, 0.84f, 0.35f, 1});
     const std::pair<const char*, const char*> rows[] = {
         {"SettingsSound", "onToggleSound"},
@@ -34,6 +34,8 @@ void buildSettingsScene(Engine& engine) {
     }
     kit::button(root, "SettingsDone", "Ui/Button", "DONE", {0, -490}, 300, 100, 20, controllerObj,
                 "onDone");
+    // A portrait screen; on a landscape one, scaled to its height.
+    kit::fitPortrait(root);
 }
 
 }  // namespace rb

@@ -23,7 +23,7 @@ void buildStatsScene(Engine& engine) {
     GameObject& controllerObj = root.createChild("StatsController");
     auto& screen = controllerObj.addComponent<stats::StatsScreen>();
 
-    kit::sprite(root, "Background", "Game_Play/Table", {0, 0}, kDesignWidth, kDesignHeight, 0);
+    kit::background(root);
     label(root, "Title", "Statistics", {0, 560}, 680, 90, 64, 10, kGold);
     screen.mFigures = &label(root, "Figures", "", {0, 370}, 680, 250, 26, 10, kInk);
     for (int i = 0; i < stats::kScoreBars; ++i) {
@@ -46,6 +46,8 @@ void buildStatsScene(Engine& engine) {
     kit::button(root, "StatsBackButton", "Ui/Button", "BACK", {-150, -530}, 260, 90, 20,
                 controllerObj, "onBack");
     addReviewControl(root, {150, -530}, 20);
+    // A portrait screen; on a landscape one, scaled to its height.
+    kit::fitPortrait(root);
 }
 
 }  // namespace rb

@@ -12,6 +12,22 @@
 #include "settings/SettingsScene.h"
 
 namespace rb {
+namespace {
+
+// Where the title's parts stand in one shape of screen (design units).
+struct TitleLayout {
+    float title, subtitle, dice, play, resume;  // heights of the middle column
+    Vec2 stats, settings, rules, keys;
+};
+
+// Portrait and tall screens: one column; landscape: the column in the
+// middle, the key legend beside it.
+constexpr TitleLayout kTitlePortrait{330,          230,         60,         -160,         -52,
+                                     {-220, 570}, {220, 570}, {0, -290}, {0, -410}};
+constexpr TitleLayout kTitleLandscape{270,          175,         75,         -130,         -20,
+                                      {-620, 300}, {620, 300}, {0, -245}, {485, 150}};
+
+}  // namespace
 
 void buildTitleScene(Engine& engine) {
     using kit::label;
@@ -19,30 +35,33 @@ void buildTitleScene(Engine& engine) {
     GameObject& root = engine.createObject("TitleRoot");
     GameObject& controllerObj = root.createChild("TitleController");
     controllerObj.addComponent<TitleScene>();
+    const DesignSpace& design = engine.design();
+    const TitleLayout& at =
+        design.shape == ScreenShape::Landscape ? kTitleLandscape : kTitlePortrait;
 
-    sprite(root, "Background", "Game_Play/Table", {0, 0}, kDesignWidth, kDesignHeight, 0);
-    label(root, "Title", "ROLLBANK", {0, 330}, 680, 140, 110, 10, {1.f, 0.84f, 0.35f, 1});
-    label(root, "Subtitle", "Throw six dice. Bank your points. Ten rounds.", {0, 230}, 680, 50, 30,
+    kit::background(root);
+    label(root, "Title", "ROLLBANK", {0, at.title}, 680, 140, 110, 10, {1.f, 0.84f, 0.35f, 1});
+    label(root, "Subtitle", "Throw six dice. Bank your points. Ten rounds.", {0, at.subtitle}, 680, 50, 30,
           10, {0.98f, 0.96f, 0.88f, 1});
     for (int f = 1; f <= 5; ++f) {
         GameObject& d =
             sprite(root, "TitleDie_" + std::to_string(f), "Game_Play/Dice_" + std::to_string(f),
-                   {(f - 3) * 110.f, 60}, 84, 84, 5);
+                   {(f - 3) * 110.f, at.dice}, 84, 84, 5);
         d.setLocalEuler({0, 0, (f % 2 == 0 ? 1 : -1) * 8.f * static_cast<float>(f)});
     }
-    kit::button(root, "PlayButton", "Ui/Button", "PLAY", {0, -160}, 320, 110, 20, controllerObj,
+    kit::button(root, "PlayButton", "Ui/Button", "PLAY", {0, at.play}, 320, 110, 20, controllerObj,
                 "onPlay");
     // Shown by the controller while an unfinished game is kept.
-    kit::button(root, "ContinueButton", "Ui/Button", "CONTINUE", {0, -52}, 320, 84, 20,
+    kit::button(root, "ContinueButton", "Ui/Button", "CONTINUE", {0, at.resume}, 320, 84, 20,
                 controllerObj, "onContinue")
         .setActive(false);
     // Statistics and settings share the top edge, one in each corner.
-    kit::button(root, "StatsButton", "Ui/Button", "STATS", {-220, 570}, 230, 88, 20, controllerObj,
+    kit::button(root, "StatsButton", "Ui/Button", "STATS", at.stats, 230, 88, 20, controllerObj,
                 "onStats");
-    addRulesScreen(root);
+    addRulesScreen(root, at.rules, at.keys);
     GameObject& link = root.createChild("SettingsLink");
     link.addComponent<SettingsLink>();
-    kit::button(root, "SettingsButton", "Ui/Button", "SETTINGS", {220, 570}, 230, 88, 20, link,
+    kit::button(root, "SettingsButton", "Ui/Button", "SETTINGS", at.settings, 230, 88, 20, link,
                 "onOpenSettings");
 
     GameObject& soundMgr = engine.createObject(std::string(kSoundManagerObject));
@@ -69,7 +88,8 @@ void buildTitleScene(Engine& engine) {
                 "onCloseAd");
     card.setActive(false);
     view.mCard = &card;
-    GameObject& strip = kit::sprite(adsObj, "HouseAdBanner", "", {0, -622}, kDesignWidth, 36, 290,
+    GameObject& strip = kit::sprite(adsObj, "HouseAdBanner", "", {0, 18 - design.height / 2},
+                                    design.width, 36, 290,
                                     {0.05f, 0.05f, 0.05f, 0.85f});
     kit::label(strip, "caption", "Rollbank  \xC2\xB7  bank from 300, mind the third farkle", {0, 0},
                700, 36, 20, 291, {1.f, 0.84f, 0.35f, 1});

@@ -1,5 +1,6 @@
 #include "services/HouseAdView.h"
 
+#include "engine/Engine.h"
 #include "services/AdHelper.h"
 #include "services/SimulatedAdNetworks.h"
 
@@ -20,6 +21,10 @@ void HouseAdView::update(float) {
     }
     if (mBanner != nullptr) {
         mBanner->setActive(bannerWanted());
+        // Along the bottom edge of the scene's design space, whatever its shape.
+        const DesignSpace& design = engine().design();
+        mBanner->setLocalPosition({0, 18 - design.height / 2, 0});
+        mBanner->getComponent<Sprite>()->width = design.width;
     }
 }
 

@@ -104,6 +104,8 @@ class GameScene : public NotCloneable<GameScene> {
     GameObject* mSoundBtn = nullptr;
     Label* mPromptLabel = nullptr;  // the refused tap's prompt under the tray
     Label* mStreakLabel = nullptr;  // farkles in a row, beside the score
+    // The scale of a die set aside into a grid cell.
+    float mSetAsideScale = 0.8f;
     LayoutGrid* mFarkleGrid = nullptr;
     LayoutGrid* mPointsGrid = nullptr;
     Color32 mDiceEnabledColor{255, 255, 255, 255};

@@ -12,7 +12,6 @@ namespace rb {
 namespace {
 constexpr float kFlightSeconds = 0.3f;
 constexpr float kTurnSeconds = 0.2f;
-constexpr float kSetAsideScale = 0.8f;
 }  // namespace
 
 namespace {
@@ -135,7 +134,7 @@ void GameScene::onDiceTap(GameObject& go) {
     engine().tweens().moveTo(go, cell.worldPosition(), kFlightSeconds, Ease::OutCubic,
                              {gameObject().id(), "onDiceMoveToGridComplete", go.id(), false});
     engine().tweens().rotateTo(go, cell.localEuler(), kTurnSeconds);
-    engine().tweens().scaleTo(go, {kSetAsideScale, kSetAsideScale, kSetAsideScale}, kTurnSeconds);
+    engine().tweens().scaleTo(go, {mSetAsideScale, mSetAsideScale, mSetAsideScale}, kTurnSeconds);
 }
 
 void GameScene::onDiceMoveToGridComplete(GameObject& dice) {

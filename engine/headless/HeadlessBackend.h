@@ -10,7 +10,7 @@ namespace rb {
 
 class NullRenderer : public Renderer {
   public:
-    void beginFrame() override { mDrawCalls = 0; }
+    void beginFrame(Vec2) override { mDrawCalls = 0; }
     void drawSprite(std::string_view, const DrawRect&, ColorF) override { ++mDrawCalls; }
     void drawText(std::string_view, const DrawRect&, float, TextAlign, ColorF) override {
         ++mDrawCalls;

@@ -61,10 +61,9 @@ float SdlRenderer::densityFor(int width, int height) {
 void SdlRenderer::setOutputSize(int width, int height) {
     mOutW = std::max(1, width);
     mOutH = std::max(1, height);
-    mScale = std::min(static_cast<float>(mOutW) / kDesignWidth,
-                      static_cast<float>(mOutH) / kDesignHeight);
-    mOriginX = (static_cast<float>(mOutW) - kDesignWidth * mScale) / 2;
-    mOriginY = (static_cast<float>(mOutH) - kDesignHeight * mScale) / 2;
+    mScale = std::min(static_cast<float>(mOutW) / mDesign.x, static_cast<float>(mOutH) / mDesign.y);
+    mOriginX = (static_cast<float>(mOutW) - mDesign.x * mScale) / 2;
+    mOriginY = (static_cast<float>(mOutH) - mDesign.y * mScale) / 2;
     // Repaint only when the pictures would look clearly soft or wastefully big.
     const float wanted = art::paintingDensity(mScale);
     if (mDensity <= 0 || wanted > mDensity * 1.2f || wanted < mDensity * 0.6f) {
@@ -91,13 +90,11 @@ void SdlRenderer::usePainter(std::unique_ptr<BackgroundPainter> painter) {
 }
 
 Vec2 SdlRenderer::toDesign(float px, float py) const {
-    return {(px - mOriginX) / mScale - kDesignWidth / 2,
-            kDesignHeight / 2 - (py - mOriginY) / mScale};
+    return {(px - mOriginX) / mScale - mDesign.x / 2, mDesign.y / 2 - (py - mOriginY) / mScale};
 }
 
 Vec2 SdlRenderer::toPixels(Vec2 d) const {
-    return {mOriginX + (d.x + kDesignWidth / 2) * mScale,
-            mOriginY + (kDesignHeight / 2 - d.y) * mScale};
+    return {mOriginX + (d.x + mDesign.x / 2) * mScale, mOriginY + (mDesign.y / 2 - d.y) * mScale};
 }
 
 bool SdlRenderer::upload(const PaintedPicture& painted) {
@@ -174,7 +171,11 @@ SDL_Texture* SdlRenderer::white() {
     return mWhite.get();
 }
 
-void SdlRenderer::beginFrame() {
+void SdlRenderer::beginFrame(Vec2 designSize) {
+    if (designSize.x != mDesign.x || designSize.y != mDesign.y) {
+        mDesign = designSize;
+        setOutputSize(mOutW, mOutH);
+    }
     ++mFrame;
     SDL_RenderSetClipRect(mRenderer, nullptr);
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
@@ -182,8 +183,8 @@ void SdlRenderer::beginFrame() {
     SDL_RenderClear(mRenderer);
     const SDL_Rect clip{static_cast<int>(std::floor(mOriginX)),
                         static_cast<int>(std::floor(mOriginY)),
-                        static_cast<int>(std::ceil(kDesignWidth * mScale)),
-                        static_cast<int>(std::ceil(kDesignHeight * mScale))};
+                        static_cast<int>(std::ceil(mDesign.x * mScale)),
+                        static_cast<int>(std::ceil(mDesign.y * mScale))};
     SDL_RenderSetClipRect(mRenderer, &clip);
 }
 

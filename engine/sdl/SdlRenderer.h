@@ -36,8 +36,9 @@ class SdlRenderer final : public Renderer {
     Vec2 toDesign(float px, float py) const;
     Vec2 toPixels(Vec2 design) const;
 
-    // Clears the output (letterbox bars included) and starts a frame.
-    void beginFrame() override;
+    // Clears the output (letterbox bars included) and starts a frame of a
+    // design space of that size, fitted into the output.
+    void beginFrame(Vec2 designSize) override;
     void drawSprite(std::string_view asset, const DrawRect& rect, ColorF tint) override;
     void drawText(std::string_view text, const DrawRect& rect, float fontSize, TextAlign align,
                   ColorF color) override;
@@ -83,6 +84,7 @@ class SdlRenderer final : public Renderer {
 
     SDL_Renderer* mRenderer;
     int mOutW = 720, mOutH = 1280;
+    Vec2 mDesign = DesignSpace{}.size();
     float mScale = 1, mOriginX = 0, mOriginY = 0;
     float mDensity = 0;  // the output scale the pictures were painted for
     uint64_t mFrame = 0;

@@ -13,7 +13,11 @@ namespace {
 constexpr float kSprite = 0, kText = 1;
 }
 
-void CanvasRenderer::beginFrame() {
+void CanvasRenderer::beginFrame(Vec2 designSize) {
+    if (designSize.x != mDesign.x || designSize.y != mDesign.y) {
+        mDesign = designSize;
+        rbw_design(designSize.x, designSize.y);
+    }
     mCommands.clear();
     mText.clear();
     mDrawCalls = 0;

@@ -29,6 +29,9 @@ void rbw_storage_take(char* out, int capacity);
 int rbw_storage_set(const char* key, int keyLength, const char* value, int valueLength);
 void rbw_storage_clear(const char* prefix, int prefixLength);
 
+// The design space the frames after this one are drawn in (design units).
+void rbw_design(float width, float height);
+
 // The screen in device pixels and its estimated dots per inch.
 void rbw_screen(int* widthPixels, int* heightPixels, float* dpi);
 

@@ -20,7 +20,7 @@ namespace rb::web {
 // the page once per frame. A frame equal to the one before is not drawn again.
 class CanvasRenderer final : public Renderer {
   public:
-    void beginFrame() override;
+    void beginFrame(Vec2 designSize) override;
     void drawSprite(std::string_view asset, const DrawRect& rect, ColorF tint) override;
     void drawText(std::string_view text, const DrawRect& rect, float fontSize, TextAlign align,
                   ColorF color) override;
@@ -36,6 +36,7 @@ class CanvasRenderer final : public Renderer {
     std::string mText, mLastText;
     std::map<std::string, int, std::less<>> mAssets;
     int mDrawCalls = 0;
+    Vec2 mDesign;  // the design space the page was last told of
 };
 
 // Web Audio output. The page opens its audio context on the first touch or

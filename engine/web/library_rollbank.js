@@ -59,6 +59,10 @@ mergeInto(LibraryManager.library, {
     RollbankStorage.clear(rbwText(prefix, length));
   },
 
+  rbw_design: function (width, height) {
+    RollbankView.setDesign(width, height);
+  },
+
   rbw_screen: function (width, height, dpi) {
     const s = RollbankView.screen();
     HEAP32[width >> 2] = s.width;

@@ -1,5 +1,5 @@
 // The browser side of the web back end: the canvas that fills the page, the
-// portrait design space letterboxed into it at the device pixel ratio, the
+// scene's design space (see DesignSpace) letterboxed into it at the device pixel ratio, the
 // frame's draw commands, taps from pointer and touch events, the back key from
 // the browser's history, and a small read-only view of the game for tests
 // (window.rollbank).
@@ -8,7 +8,7 @@
 var RollbankView = (function () {
   'use strict';
 
-  const DESIGN_W = 720, DESIGN_H = 1280;
+  let designW = 720, designH = 1280;  // the design space the game draws in now
   const BACKDROP = '#0f3b24';
   const FONT = 'system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, ' +
                '"Liberation Sans", "DejaVu Sans", sans-serif';
@@ -74,7 +74,7 @@ var RollbankView = (function () {
       canvas.width = w;
       canvas.height = h;
     }
-    const s = Math.min(w / DESIGN_W, h / DESIGN_H);
+    const s = Math.min(w / designW, h / designH);
     if (Math.abs(s - scale) > 1e-6) {
       pictures = new Map();  // repaint every picture for the new size
       tinted = new Map();
@@ -84,8 +84,8 @@ var RollbankView = (function () {
       }
     }
     scale = s;
-    offX = (w - DESIGN_W * scale) / 2;
-    offY = (h - DESIGN_H * scale) / 2;
+    offX = (w - designW * scale) / 2;
+    offY = (h - designH * scale) / 2;
     dirty = true;
   }
 
@@ -106,6 +106,16 @@ var RollbankView = (function () {
     setTimeout(warmUp, 0);
   }
 
+  function setDesign(w, h) {
+    if (w !== designW || h !== designH) {
+      designW = w;
+      designH = h;
+      if (canvas) {
+        layout();
+      }
+    }
+  }
+
   function onResize() {
     layout();
     if (started) {
@@ -118,15 +128,15 @@ var RollbankView = (function () {
     const rect = canvas.getBoundingClientRect();
     const px = (clientX - rect.left) * (canvas.width / Math.max(1, rect.width));
     const py = (clientY - rect.top) * (canvas.height / Math.max(1, rect.height));
-    return { x: (px - offX) / scale - DESIGN_W / 2, y: DESIGN_H / 2 - (py - offY) / scale };
+    return { x: (px - offX) / scale - designW / 2, y: designH / 2 - (py - offY) / scale };
   }
 
   function toPage(x, y) {
     const rect = canvas.getBoundingClientRect();
     const k = Math.max(1, rect.width) / canvas.width;
     return {
-      x: rect.left + (offX + (x + DESIGN_W / 2) * scale) * k,
-      y: rect.top + (offY + (DESIGN_H / 2 - y) * scale) * k,
+      x: rect.left + (offX + (x + designW / 2) * scale) * k,
+      y: rect.top + (offY + (designH / 2 - y) * scale) * k,
       unit: scale * k,
     };
   }
@@ -413,8 +423,8 @@ var RollbankView = (function () {
   }
 
   function place(cx, cy, rot) {
-    ctx.setTransform(scale, 0, 0, scale, offX + (cx + DESIGN_W / 2) * scale,
-                     offY + (DESIGN_H / 2 - cy) * scale);
+    ctx.setTransform(scale, 0, 0, scale, offX + (cx + designW / 2) * scale,
+                     offY + (designH / 2 - cy) * scale);
     if (rot !== 0) {
       ctx.rotate(-rot * Math.PI / 180);  // counter-clockwise with y up
     }
@@ -427,7 +437,7 @@ var RollbankView = (function () {
 
   function drawSprite(id, cx, cy, w, h, rot, r, g, b, a) {
     const pic = id === 0 ? null : pictureOf(names[id]);
-    if (cx === 0 && cy === 0 && w === DESIGN_W && h === DESIGN_H && rot === 0) {
+    if (cx === 0 && cy === 0 && w === designW && h === designH && rot === 0) {
       // A picture of the whole design space (a background, a dimmed backdrop)
       // also covers the bars beside it, so the game fills the viewport.
       ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -449,8 +459,8 @@ var RollbankView = (function () {
     } else if (pic && pic.border > 0 && Math.abs(rot % 360) < 0.01) {
       // Unturned nine-slice pieces are placed in canvas pixels.
       ctx.setTransform(1, 0, 0, 1, 0, 0);
-      drawPicture(names[id], pic, offX + (cx + DESIGN_W / 2) * scale,
-                  offY + (DESIGN_H / 2 - cy) * scale, w * scale, h * scale, r, g, b, a, scale,
+      drawPicture(names[id], pic, offX + (cx + designW / 2) * scale,
+                  offY + (designH / 2 - cy) * scale, w * scale, h * scale, r, g, b, a, scale,
                   true);
     } else if (pic) {
       place(cx, cy, rot);
@@ -655,13 +665,14 @@ var RollbankView = (function () {
     paintPixels: paintPixels,
     present: present,
     frameDone: frameDone,
+    setDesign: setDesign,
+    // The game's part of the screen (the viewport, which picks its layout).
     screen: function () {
-      const s = window.screen || { width: window.innerWidth, height: window.innerHeight };
       const ratio = window.devicePixelRatio || 1;
       // A CSS pixel is about 1/160 inch on phones and 1/96 inch on desktops.
       const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
-      return { width: Math.round(s.width * ratio), height: Math.round(s.height * ratio),
-               dpi: (coarse ? 160 : 96) * ratio };
+      return { width: Math.round(window.innerWidth * ratio),
+               height: Math.round(window.innerHeight * ratio), dpi: (coarse ? 160 : 96) * ratio };
     },
   };
 })();
