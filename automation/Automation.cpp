@@ -493,6 +493,15 @@ std::string layoutJson(Engine& engine) {
     return j.str();
 }
 
+std::string designJson(const Engine& engine) {
+    const DesignSpace& d = engine.design();
+    JsonWriter j;
+    j.beginObject().key("shape").value(shapeName(d.shape));
+    j.key("width").value(static_cast<double>(d.width));
+    j.key("height").value(static_cast<double>(d.height)).endObject();
+    return j.str();
+}
+
 ScriptRunner::Outcome ScriptRunner::fail(std::string message) {
     mError = std::move(message);
     return Outcome::Malformed;
@@ -553,12 +562,7 @@ ScriptRunner::Outcome ScriptRunner::runLine(std::string_view line) {
         if (w.size() != 1) {
             return fail("design takes no arguments");
         }
-        const DesignSpace& d = mEngine.design();
-        JsonWriter j;
-        j.beginObject().key("shape").value(shapeName(d.shape));
-        j.key("width").value(static_cast<double>(d.width));
-        j.key("height").value(static_cast<double>(d.height)).endObject();
-        mOut << j.str() << std::endl;
+        mOut << designJson(mEngine) << std::endl;
         return Outcome::Continue;
     }
     if (cmd == "wait") {

@@ -18,6 +18,9 @@ std::string stateJson(Engine& engine);
 // (centre, world size, degrees), with "text" and "fontSize" for labels and
 // "tap" ([width, height] of the tap target) while an object takes taps.
 std::string layoutJson(Engine& engine);
+// The current scene's design space: {"shape", "width", "height"}, the shape
+// "portrait", "tall" or "landscape" (layoutJson's units).
+std::string designJson(const Engine& engine);
 
 class ScriptRunner {
   public:

@@ -49,7 +49,7 @@ constexpr TableLayout kTall{{0, 140},     88,           {-28, 395},  270,  {0, -
 // Landscape: the score, board and cup on the left; the grid, the points
 // table and the hint on the right.
 constexpr TableLayout kLandscape{{-400, -280}, 88,           {240, 80},    540,  {674, 80},   1,
-                                 {380, -232},  {380, -210},  {-400, 36},   420,  {-600, -245},
+                                 {380, -232},  {380, -210},  {-400, 36},   420,  {-600, -249},
                                  150,          {-270, -190}, {-250, -262}, 1.f};
 
 const TableLayout& tableLayout(ScreenShape shape) {

@@ -300,6 +300,12 @@ EMSCRIPTEN_KEEPALIVE const char* rb_web_layout() {
     return app->reply.c_str();
 }
 
+// The scene's design space and its shape (see rb::designJson).
+EMSCRIPTEN_KEEPALIVE const char* rb_web_design() {
+    app->reply = rb::designJson(*app->engine);
+    return app->reply.c_str();
+}
+
 // Where an object is, in design units: {"x","y","width","height","rotation",
 // "shown"}, or null when there is no such object.
 EMSCRIPTEN_KEEPALIVE const char* rb_web_locate(const char* what) {

@@ -618,6 +618,8 @@ var RollbankView = (function () {
     designToPage: function (x, y) { return toPage(x, y); },
     // The shown objects in design units (see layoutJson in the automation).
     layout: function () { return reply(Module._rb_web_layout()); },
+    // The design space the scene is laid out in: its shape and size.
+    design: function () { return reply(Module._rb_web_design()); },
     // The last frame's texts: box and asked size in canvas units, the size
     // they were drawn at, their line count and widest line.
     texts: function () { return drawnTexts.slice(); },

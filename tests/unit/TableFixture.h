@@ -67,12 +67,15 @@ class TableTest : public ::testing::Test {
         mLog.clear();
         mEngine = std::make_unique<Engine>(newSeed);
         mEngine->setAudio(&mAudio);
+        mEngine->screen() = screenInfo();
         registerScenes(*mEngine);
         mEngine->loadScene(0);
         mRunner = std::make_unique<ScriptRunner>(*mEngine, mOut);
     }
 
     virtual uint64_t seed() const { return 7; }
+    // The screen the scenes are laid out for.
+    virtual ScreenInfo screenInfo() const { return {}; }
 
     Engine& engine() { return *mEngine; }
 

@@ -15,8 +15,10 @@ struct Box {
         return left >= o.left - slack && right <= o.right + slack && bottom >= o.bottom - slack &&
                top <= o.top + slack;
     }
-    bool overlaps(const Box& o) const {
-        return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+    // Overlapping by more than `slack` both ways.
+    bool overlaps(const Box& o, float slack = 0) const {
+        return left < o.right - slack && o.left < right - slack && bottom < o.top - slack &&
+               o.bottom < top - slack;
     }
 };
 
@@ -41,8 +43,6 @@ Box boxOf(const GameObject& obj) {
     return boxOf(*obj.getComponent<Widget>());
 }
 
-constexpr Box kScreen{-kDesignWidth / 2, kDesignWidth / 2, -kDesignHeight / 2, kDesignHeight / 2};
-
 // Every object with a widget under `root`, shown or not.
 void eachWidget(const GameObject& root, const std::function<void(const GameObject&)>& f) {
     if (root.getComponent<Widget>() != nullptr) {
@@ -53,18 +53,19 @@ void eachWidget(const GameObject& root, const std::function<void(const GameObjec
     }
 }
 
-using Layout = TableTest;
+// Each fault's check, for the scene as built for any shape of screen.
 
 // Fault: the points table was cut off at the right edge of the screen.
-TEST_F(Layout, FaultPointsTableCutOffAtTheRightEdge) {
-    startGame();
+void expectTablePartsOnScreen(Engine& engine) {
+    const DesignSpace& d = engine.design();
+    const Box screen{-d.width / 2, d.width / 2, -d.height / 2, d.height / 2};
     for (const char* name : {"PointsGrid", "FarkleGrid", "GameScore", "ScoreCaption",
                              "FarkleStreak", "SoundButton", "HintButton", "HintGoalButton",
                              "HintLabel", "InfoMsg", "CupPrompt", "Board", "CollectButton"}) {
-        const GameObject* obj = engine().findAny(name);
+        const GameObject* obj = engine.findAny(name);
         ASSERT_NE(obj, nullptr) << name;
         eachWidget(*obj, [&](const GameObject& part) {
-            EXPECT_TRUE(boxOf(part).inside(kScreen))
+            EXPECT_TRUE(boxOf(part).inside(screen))
                 << name << "/" << part.name() << " " << boxOf(part);
         });
     }
@@ -72,12 +73,10 @@ TEST_F(Layout, FaultPointsTableCutOffAtTheRightEdge) {
 
 // Fault: the combination tags ("Full house", "3 pairs", ...) of dice in the
 // grid's outer cells hung over the grid's border.
-TEST_F(Layout, FaultCombinationTagsHungOffTheGrid) {
-    startGame();
-    const GameObject& grid = *engine().findAny("FarkleGrid");
+void expectTagsInsideTheGrid(Engine& engine, float setAsideScale) {
+    const GameObject& grid = *engine.findAny("FarkleGrid");
     const Box frame = boxOf(grid);
-    const GameObject& die = *engine().findAny("DiceTemplate");
-    constexpr float kSetAside = 0.8f;
+    const GameObject& die = *engine.findAny("DiceTemplate");
     int tags = 0;
     for (const GameObject* marker : die.children()) {
         const std::string& name = marker->name();
@@ -88,8 +87,8 @@ TEST_F(Layout, FaultCombinationTagsHungOffTheGrid) {
         const Vec3 at = marker->localPosition();
         for (const GameObject* cell : grid.getComponent<LayoutGrid>()->cells()) {
             const Vec3 c = cell->worldPosition();
-            const Box tag = boxOf({c.x + at.x * kSetAside, c.y + at.y * kSetAside},
-                                  w->width * kSetAside, w->height * kSetAside, 0);
+            const Box tag = boxOf({c.x + at.x * setAsideScale, c.y + at.y * setAsideScale},
+                                  w->width * setAsideScale, w->height * setAsideScale, 0);
             EXPECT_TRUE(tag.inside(frame)) << name << " on " << cell->name() << " " << tag;
         }
         ++tags;
@@ -98,27 +97,47 @@ TEST_F(Layout, FaultCombinationTagsHungOffTheGrid) {
 }
 
 // Fault: the cup's base was hidden behind the banner strip at the bottom.
-TEST_F(Layout, FaultCupBaseHiddenBehindTheBannerStrip) {
-    startGame();
-    const Box cup = boxOf(*engine().findAny("Cup"));
-    const Box strip = boxOf(*engine().findAny("HouseAdBanner"));
-    const Box board = boxOf(*engine().findAny("Board"));
+void expectCupClearOfTheStrip(Engine& engine) {
+    const Box cup = boxOf(*engine.findAny("Cup"));
+    const Box strip = boxOf(*engine.findAny("HouseAdBanner"));
+    const Box board = boxOf(*engine.findAny("Board"));
     EXPECT_GE(cup.bottom, strip.top) << cup << " " << strip;
     EXPECT_LE(cup.top, board.bottom + 0.5f) << "the cup stays off the board";
 }
 
 // Fault: the FARKLE banner covered the dice that made the farkle.
-TEST_F(Layout, FaultFarkleBannerCoveredTheDice) {
-    startGame();
-    const Box banner = boxOf(*engine().findAny("FarkleBanner"));
-    const auto* face = engine().findAny("DiceTemplate")->findChild("dice")->getComponent<Widget>();
-    for (int i = 0; const GameObject* spot = engine().findAny("BoardTarget_" + std::to_string(i));
+void expectBannerClearOfTheDice(Engine& engine) {
+    const Box banner = boxOf(*engine.findAny("FarkleBanner"));
+    const auto* face = engine.findAny("DiceTemplate")->findChild("dice")->getComponent<Widget>();
+    for (int i = 0; const GameObject* spot = engine.findAny("BoardTarget_" + std::to_string(i));
          ++i) {
         const Vec3 p = spot->worldPosition();
         const float s = spot->localScale().x;
         const Box die = boxOf({p.x, p.y}, face->width * s, face->height * s, spot->localEuler().z);
         EXPECT_FALSE(die.overlaps(banner)) << spot->name() << " " << die << " " << banner;
     }
+}
+
+using Layout = TableTest;
+
+TEST_F(Layout, FaultPointsTableCutOffAtTheRightEdge) {
+    startGame();
+    expectTablePartsOnScreen(engine());
+}
+
+TEST_F(Layout, FaultCombinationTagsHungOffTheGrid) {
+    startGame();
+    expectTagsInsideTheGrid(engine(), 0.8f);
+}
+
+TEST_F(Layout, FaultCupBaseHiddenBehindTheBannerStrip) {
+    startGame();
+    expectCupClearOfTheStrip(engine());
+}
+
+TEST_F(Layout, FaultFarkleBannerCoveredTheDice) {
+    startGame();
+    expectBannerClearOfTheDice(engine());
 }
 
 // Every tap target of both scenes, dialogs included, is a finger wide: 88
@@ -151,6 +170,132 @@ TEST_F(Layout, TapTargetsAreAFingerWide) {
     const GameObject& aside = *row(1).front();
     EXPECT_GE(aside.getComponent<Collider>()->width * aside.worldScale().x, 70 - 0.01f);
 }
+
+
+// A screen in CSS pixels (a browser's viewport, or a window at one pixel per
+// CSS pixel) and the layout its shape gets.
+struct Screen {
+    int width, height;
+    ScreenShape shape;
+};
+
+void PrintTo(const Screen& s, std::ostream* out) {
+    *out << s.width << "x" << s.height;
+}
+
+constexpr Screen kScreens[] = {
+    {390, 844, ScreenShape::Tall},       {360, 780, ScreenShape::Tall},
+    {844, 390, ScreenShape::Landscape},  {1366, 1024, ScreenShape::Landscape},
+    {1024, 1366, ScreenShape::Portrait}, {1280, 800, ScreenShape::Landscape},
+    {720, 1280, ScreenShape::Portrait},  {900, 900, ScreenShape::Portrait},
+};
+
+constexpr float kMinTapCss = 44;
+
+class ScreenLayout : public TableTest, public ::testing::WithParamInterface<Screen> {
+  protected:
+    ScreenInfo screenInfo() const override {
+        ScreenInfo s;
+        s.widthPixels = GetParam().width;
+        s.heightPixels = GetParam().height;
+        return s;
+    }
+    // CSS pixels per design unit, the design space fitted into the screen.
+    float cssPerUnit() {
+        const DesignSpace& d = engine().design();
+        return std::min(static_cast<float>(GetParam().width) / d.width,
+                        static_cast<float>(GetParam().height) / d.height);
+    }
+
+    // Every control shown now takes taps on at least 44 CSS pixels a side.
+    void expectFingerWideControls(const std::string& where) {
+        const float unit = cssPerUnit();
+        for (GameObject* root : {&engine().sceneRoot(), &engine().persistentRoot()}) {
+            eachWidget(*root, [&](const GameObject& obj) {
+                const auto* area = obj.getComponent<Collider>();
+                if (area == nullptr || !area->enabled || !obj.activeInHierarchy()) {
+                    return;
+                }
+                const auto* w = obj.getComponent<Widget>();
+                const Vec3 s = obj.worldScale();
+                const float width = (area->width > 0 ? area->width : w->width) * s.x * unit;
+                const float height = (area->height > 0 ? area->height : w->height) * s.y * unit;
+                EXPECT_GE(std::min(width, height), kMinTapCss - 0.01f)
+                    << where << ": " << obj.name() << " " << width << "x" << height << " CSS px";
+            });
+        }
+    }
+};
+
+TEST_P(ScreenLayout, EachSceneIsLaidOutForTheScreensShape) {
+    EXPECT_EQ(engine().design().shape, GetParam().shape);
+    const Box strip = boxOf(*engine().findAny("HouseAdBanner"));
+    EXPECT_NEAR(strip.bottom, -engine().design().height / 2, 0.01f) << "the strip's on the edge";
+    EXPECT_NEAR(strip.right - strip.left, engine().design().width, 0.01f);
+    startGame();
+    EXPECT_EQ(engine().design().shape, GetParam().shape);
+    EXPECT_EQ(boxOf(*engine().findAny("Table")).right, engine().design().width / 2);
+}
+
+TEST_P(ScreenLayout, TheTablesFaultsStayFixed) {
+    startGame();
+    expectTablePartsOnScreen(engine());
+    expectTagsInsideTheGrid(engine(), game().mSetAsideScale);
+    expectCupClearOfTheStrip(engine());
+    expectBannerClearOfTheDice(engine());
+}
+
+// The table's parts do not cover one another (the hint and the round's
+// message share a place: they take turns). The portrait points table's frame
+// runs 2 units into the row sums' boxes, clear of their digits.
+TEST_P(ScreenLayout, TheTablesPartsStandApart) {
+    startGame();
+    std::vector<std::pair<std::string, Box>> parts;
+    for (const char* name : {"FarkleGrid", "PointsGrid", "Board", "Cup", "CollectButton",
+                             "HintLabel", "CupPrompt", "SoundButton", "HintButton",
+                             "HintGoalButton", "GameScore", "FarkleStreak"}) {
+        parts.emplace_back(name, boxOf(*engine().findAny(name)));
+    }
+    for (int r = 1; r <= 6; ++r) {
+        const std::string name = "RowSum_" + std::to_string(r);
+        parts.emplace_back(name, boxOf(*engine().findAny(name)));
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+            EXPECT_FALSE(parts[i].second.overlaps(parts[j].second, 2.5f))
+                << parts[i].first << " " << parts[i].second << " and " << parts[j].first << " "
+                << parts[j].second;
+        }
+    }
+}
+
+// Every control a finger wide on the screen itself, dice in the grid too:
+// on the title, with dice thrown and the hint on, with a die set aside and
+// in the quit dialog.
+TEST_P(ScreenLayout, EveryControlIsAFingerWide) {
+    expectFingerWideControls("title");
+    startGame();
+    run("tap hint");
+    throwDice({1, 5, 2, 3, 4, 6});
+    expectFingerWideControls("thrown");
+    setAside(0);
+    ASSERT_EQ(row(1).size(), 1u);
+    expectFingerWideControls("set aside");
+    // A die in the grid takes taps on its own cell (within rounding), not its
+    // neighbours'.
+    const GameObject& aside = *row(1).front();
+    EXPECT_LE(aside.getComponent<Collider>()->width * aside.worldScale().x,
+              game().mFarkleGrid->cellWidth + 0.5f);
+    run("back");
+    ASSERT_TRUE(game().mQuitDlg->activeSelf());
+    expectFingerWideControls("quit dialog");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace rb::table_test

@@ -1,10 +1,12 @@
 // Layout in the browser at phone, landscape-phone, tablet and desktop sizes,
 // each at one, two and three device pixels per CSS pixel: every text drawn
 // fits its box (at no less than four fifths of its size), and every control
-// the game says takes taps is at least 44 CSS pixels on each side. All of it
-// read from the game's own layout data (window.rollbank.layout and .texts),
-// at the title, in a game with dice on the board and in the grid, with the
-// hint on, and in the quit dialog.
+// the game says takes taps is at least 44 CSS pixels on each side, dice set
+// aside in the grid included. All of it read from the game's own layout data
+// (window.rollbank.layout and .texts), at the title, in a game with dice on
+// the board and in the grid, with the hint on, and in the quit dialog. Tall
+// phones and landscape screens have layouts of their own, picked from the
+// screen's shape (window.rollbank.design says which).
 //   node --test tests/web/layout.test.mjs      (after scripts/web-build.sh)
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -18,19 +20,16 @@ import { state, waitFor } from './page.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const SITE = resolve(process.env.ROLLBANK_SITE || join(here, '..', '..', 'build', 'web', 'site'));
 
-// [width, height, touch]
+// [width, height, touch, the layout's shape]
 const SCREENS = [
-  [390, 844, true],
-  [360, 780, true],
-  [844, 390, true],
-  [1024, 1366, true],
-  [1280, 800, false],
+  [390, 844, true, 'tall'],
+  [360, 780, true, 'tall'],
+  [844, 390, true, 'landscape'],
+  [1024, 1366, true, 'portrait'],
+  [1280, 800, false, 'landscape'],
 ];
 const RATIOS = [1, 2, 3];
 const MIN_TAP_CSS = 44;
-// Dice set aside in the grid have one grid cell each: the portrait grid has
-// no room for more (the layout data says so; see the report).
-const GRID_DIE = /^DiceTemplate/;
 
 
 async function tapObject(page, what) {
@@ -40,7 +39,7 @@ async function tapObject(page, what) {
 }
 
 // Problems with the texts and controls shown now.
-async function problems(page, where, checkTaps) {
+async function problems(page, where, checkTaps = true) {
   await page.waitForTimeout(150);  // a frame drawn after the last change
   const found = [];
   const texts = await page.evaluate(() => window.rollbank.texts());
@@ -58,7 +57,7 @@ async function problems(page, where, checkTaps) {
     const unit = (await page.evaluate(() => window.rollbank.designToPage(0, 0))).unit;
     const layout = await page.evaluate(() => window.rollbank.layout());
     for (const o of layout) {
-      if (!o.tap || GRID_DIE.test(o.name) && o.tap[0] * unit < MIN_TAP_CSS && o.y > 0) {
+      if (!o.tap) {
         continue;
       }
       const side = Math.min(o.tap[0], o.tap[1]) * unit;
@@ -75,7 +74,7 @@ test('texts fit and controls reach a finger on every screen', { timeout: 600000 
   const browser = await launchChromium();
   const found = [];
   try {
-    for (const [width, height, touch] of SCREENS) {
+    for (const [width, height, touch, shape] of SCREENS) {
       for (const ratio of RATIOS) {
         const context = await browser.newContext({
           viewport: { width, height }, deviceScaleFactor: ratio, isMobile: touch,
@@ -83,13 +82,14 @@ test('texts fit and controls reach a finger on every screen', { timeout: 600000 
         });
         const page = await context.newPage();
         const screen = `${width}x${height}@${ratio}`;
-        // Landscape phones get the portrait layout letterboxed: its controls
-        // are checked once that layout exists; its texts are checked now.
-        const taps = width < height || width >= 1024;
         await page.goto(`${url}?seed=7`);
         await page.waitForFunction(() => window.rollbank && window.rollbank.ready, null,
                                    { timeout: 20000 });
-        found.push(...await problems(page, `${screen} title`, taps));
+        const design = await page.evaluate(() => window.rollbank.design());
+        if (design.shape !== shape) {
+          found.push(`${screen}: the ${design.shape} layout, not the ${shape} one`);
+        }
+        found.push(...await problems(page, `${screen} title`));
 
         await tapObject(page, 'PlayButton');
         await waitFor(page, 'the game', async () => (await state(page)).round === 0);
@@ -100,17 +100,17 @@ test('texts fit and controls reach a finger on every screen', { timeout: 600000 
           const s = await state(page);
           return s.board.length === 6 && s.board.every((d) => d.tappable);
         });
-        found.push(...await problems(page, `${screen} thrown`, taps));
+        found.push(...await problems(page, `${screen} thrown`));
         await tapObject(page, 'board:0');
         await waitFor(page, 'a die in the grid', async () => (await state(page)).rows[0].length === 1);
-        found.push(...await problems(page, `${screen} set aside`, taps));
+        found.push(...await problems(page, `${screen} set aside`));
         for (let goal = 0; goal < 4; ++goal) {
           await tapObject(page, 'HintGoalButton');
           found.push(...await problems(page, `${screen} goal ${goal}`, false));
         }
         await page.keyboard.press('Escape');
         await waitFor(page, 'the quit dialog', async () => (await state(page)).quitDialog);
-        found.push(...await problems(page, `${screen} quit dialog`, taps));
+        found.push(...await problems(page, `${screen} quit dialog`));
         await context.close();
       }
     }
