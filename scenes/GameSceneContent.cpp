@@ -22,35 +22,79 @@ constexpr float kLine = 44;
 
 // Where the table's parts stand in one shape of screen (design units).
 struct TableLayout {
-    Vec2 topBar;       // moves the score, the hint controls and the sound switch
-    float cell;        // a grid cell's side
-    Vec2 grid;         // the Farkle grid's centre
-    float sumsX;       // the row sums beside it
-    Vec2 points;       // the points table's centre
+    Vec2 topBar;  // how far the score, the hint controls and the sound switch move
+    float cell;   // a grid cell's side
+    Vec2 grid;    // the Farkle grid's centre
+    float sumsX;  // the row sums beside it
+    Vec2 points;  // the points table's centre
     int pointsColumns;
-    Vec2 hint, info;   // the hint's two lines, the round's message
-    Vec2 board;        // the board's centre; the landing spots move with it
+    Vec2 hint;   // the hint's two lines
+    Vec2 info;   // the round's message, in the hint's place
+    Vec2 board;  // the board's centre; the landing spots move with it
     float boardHeight;
-    Vec2 cup;          // stands between the board and the banner strip
+    Vec2 cup;  // between the board and the banner strip
     float cupSide;
-    Vec2 prompt, bank;
-    float setAsideScale;
+    Vec2 prompt;  // the cup's refusal, under the tray
+    Vec2 bank;
+    float setAsideScale;  // of a die in a grid cell
 };
 
 // Portrait: the grid and the points table side by side above the board.
-constexpr TableLayout kPortrait{{0, 0},      70,           {-110, 300}, 134,  {258, 300}, 1,
-                                {0, 28},     {0, 50},      {0, -225},   420,  {-180, -520},
-                                164,         {130, -462},  {180, -540}, 0.8f};
+constexpr TableLayout kPortrait{
+    .topBar = {0, 0},
+    .cell = 70,
+    .grid = {-110, 300},
+    .sumsX = 134,
+    .points = {258, 300},
+    .pointsColumns = 1,
+    .hint = {0, 28},
+    .info = {0, 50},
+    .board = {0, -225},
+    .boardHeight = 420,
+    .cup = {-180, -520},
+    .cupSide = 164,
+    .prompt = {130, -462},
+    .bank = {180, -540},
+    .setAsideScale = 0.8f,
+};
 // Tall phones: the grid across the width with cells a finger wide, the
 // points table in two columns under it, then the board and the cup.
-constexpr TableLayout kTall{{0, 140},     88,           {-28, 395},  270,  {0, -3},     2,
-                            {0, -160},    {0, -138},    {0, -365},   330,  {-180, -614},
-                            164,          {130, -556},  {180, -634}, 1.f};
+constexpr TableLayout kTall{
+    .topBar = {0, 140},
+    .cell = 88,
+    .grid = {-28, 395},
+    .sumsX = 270,
+    .points = {0, -3},
+    .pointsColumns = 2,
+    .hint = {0, -160},
+    .info = {0, -138},
+    .board = {0, -365},
+    .boardHeight = 330,
+    .cup = {-180, -614},
+    .cupSide = 164,
+    .prompt = {130, -556},
+    .bank = {180, -634},
+    .setAsideScale = 1.f,
+};
 // Landscape: the score, board and cup on the left; the grid, the points
 // table and the hint on the right.
-constexpr TableLayout kLandscape{{-400, -280}, 88,           {240, 80},    540,  {674, 80},   1,
-                                 {380, -232},  {380, -210},  {-400, 36},   420,  {-600, -249},
-                                 150,          {-270, -190}, {-250, -262}, 1.f};
+constexpr TableLayout kLandscape{
+    .topBar = {-400, -280},
+    .cell = 88,
+    .grid = {240, 80},
+    .sumsX = 540,
+    .points = {674, 80},
+    .pointsColumns = 1,
+    .hint = {380, -232},
+    .info = {380, -210},
+    .board = {-400, 36},
+    .boardHeight = 420,
+    .cup = {-600, -249},
+    .cupSide = 150,
+    .prompt = {-270, -190},
+    .bank = {-250, -262},
+    .setAsideScale = 1.f,
+};
 
 const TableLayout& tableLayout(ScreenShape shape) {
     switch (shape) {
@@ -177,7 +221,7 @@ void buildGameScene(Engine& engine) {
                                 top(156, 590), 200, 64, 30, controllerObj, "onHintGoalTap");
     // Inside the button's rounded ends.
     auto& goalCaption = *game.mHintGoalBtn->findChild("caption")->getComponent<Label>();
-    goalCaption.fontSize = 18;
+    goalCaption.fontSize = kit::textSize(18);
     goalCaption.width = 180;
     game.mHintGoalBtn->setActive(false);
     // Two lines between the grid and the board: what to do and the risk, then why.
@@ -231,7 +275,7 @@ void buildGameScene(Engine& engine) {
     // Two lines of landing spots, from the board's centre.
     const struct {
         float x, y, turn, scale;
-    } spots[] = {{-250, 105, 12, 1.05f}, {-85, 85, -18, 1.0f}, {85, 115, 6, 1.1f},
+    } spots[] = {{-250, 105, 12, 1.05f}, {-85, 85, -18, 1.0f},  {85, 115, 6, 1.1f},
                  {250, 90, -9, 1.0f},    {-250, -95, -4, 1.0f}, {-85, -75, 21, 1.08f},
                  {85, -105, -14, 1.0f},  {250, -80, 9, 1.05f}};
     for (size_t i = 0; i < std::size(spots); ++i) {
@@ -249,9 +293,8 @@ void buildGameScene(Engine& engine) {
     game.mDiceInitPos = &initPos;
 
     // The cup, drawn over the dice waiting in it.
-    GameObject& cup =
-        button(root, "Cup", "Game_Play/Cup", "", at.cup, at.cupSide, at.cupSide, 20, controllerObj,
-               "onCupTap");
+    GameObject& cup = button(root, "Cup", "Game_Play/Cup", "", at.cup, at.cupSide, at.cupSide, 20,
+                             controllerObj, "onCupTap");
     auto& shake = cup.addComponent<TweenAnimation>();
     shake.name = "shakeEvent";
     shake.duration = 0.6f;
@@ -285,14 +328,14 @@ void buildGameScene(Engine& engine) {
     refusalTap.setTarget(controllerObj);
     game.mPromptLabel = &label(root, "CupPrompt", "", at.prompt, 420, 30, 24, 30, kGold);
 
-    game.mCollectBtn = &button(root, "CollectButton", "Ui/Button", "BANK", at.bank, 260, 104,
-                               30, controllerObj, "onCollectPoints");
+    game.mCollectBtn = &button(root, "CollectButton", "Ui/Button", "BANK", at.bank, 260, 104, 30,
+                               controllerObj, "onCollectPoints");
     game.mCollectBtn->setActive(false);
 
     // Between the board's two lines of landing spots, so the dice that made
     // the farkle stay in sight.
-    GameObject& banner = sprite(root, "FarkleBanner", "Ui/Farkle_Banner",
-                                {at.board.x, at.board.y + 7}, 520, 72, 40);
+    GameObject& banner =
+        sprite(root, "FarkleBanner", "Ui/Farkle_Banner", {at.board.x, at.board.y + 7}, 520, 72, 40);
     label(banner, "caption", "FARKLE!", {0, 0}, 520, 72, 56, 41, {1, 0.95f, 0.9f, 1});
     banner.setActive(false);
     game.mFarkleBtn = &banner;

@@ -103,8 +103,8 @@ void addRulesScreen(GameObject& root, Vec2 button, Vec2 keysAt) {
     GameObject& controllerObj = root.createChild("RulesController");
     RulesScreen& rules = controllerObj.addComponent<RulesScreen>();
 
-    kit::button(root, "RulesButton", "Ui/Button", "HOW TO PLAY", button, 330, 84, 20,
-                controllerObj, "onShowRules");
+    kit::button(root, "RulesButton", "Ui/Button", "HOW TO PLAY", button, 330, 84, 20, controllerObj,
+                "onShowRules");
     // Two columns of key and action pairs, one pair per cell, so no line wraps.
     GameObject& keys = root.createChild("KeyHints");
     keys.setLocalPosition({keysAt.x, keysAt.y, 0});

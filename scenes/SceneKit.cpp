@@ -9,6 +9,10 @@ namespace {
 constexpr float kLargerText = 1.2f;
 }  // namespace
 
+float textSize(float size) {
+    return size * (Settings::largerText() ? kLargerText : 1.f);
+}
+
 GameObject& sprite(GameObject& parent, std::string name, std::string asset, Vec2 pos, float w,
                    float h, int depth, ColorF color) {
     GameObject& o = parent.createChild(std::move(name));
@@ -31,7 +35,7 @@ Label& label(GameObject& parent, std::string name, std::string text, Vec2 pos, f
     l.width = w;
     l.height = h;
     // Larger text where the player asked for it; the renderers fit it to its box.
-    l.fontSize = fontSize * (Settings::largerText() ? kLargerText : 1.f);
+    l.fontSize = textSize(fontSize);
     l.depth = depth;
     l.color = color;
     if (Settings::highContrast()) {

@@ -12,6 +12,8 @@ namespace rb::kit {
 // the 720-unit width fills a 360-pixel phone.
 constexpr float kMinTapSide = 88;
 
+// A text's size in design units where the player may have asked for larger text.
+float textSize(float size);
 GameObject& sprite(GameObject& parent, std::string name, std::string asset, Vec2 pos, float w,
                    float h, int depth, ColorF color = {});
 Label& label(GameObject& parent, std::string name, std::string text, Vec2 pos, float w, float h,

@@ -27,7 +27,7 @@ void buildSettingsScene(Engine& engine) {
         GameObject& b =
             kit::button(root, name, "Ui/Button", " ", {0, y}, 600, 96, 20, controllerObj, method);
         auto& caption = *b.findChild("caption")->getComponent<Label>();
-        caption.fontSize = 30;
+        caption.fontSize = kit::textSize(30);
         caption.width = 560;
         settings.mCaptions.push_back(&caption);
         y -= 116;

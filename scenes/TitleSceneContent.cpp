@@ -22,9 +22,9 @@ struct TitleLayout {
 
 // Portrait and tall screens: one column; landscape: the column in the
 // middle, the key legend beside it.
-constexpr TitleLayout kTitlePortrait{330,          230,         60,         -160,         -52,
+constexpr TitleLayout kTitlePortrait{330,         230,        60,        -160,     -52,
                                      {-220, 570}, {220, 570}, {0, -290}, {0, -410}};
-constexpr TitleLayout kTitleLandscape{270,          175,         75,         -130,         -20,
+constexpr TitleLayout kTitleLandscape{270,         175,        75,        -130,      -20,
                                       {-620, 300}, {620, 300}, {0, -245}, {485, 150}};
 
 }  // namespace
@@ -41,8 +41,8 @@ void buildTitleScene(Engine& engine) {
 
     kit::background(root);
     label(root, "Title", "ROLLBANK", {0, at.title}, 680, 140, 110, 10, {1.f, 0.84f, 0.35f, 1});
-    label(root, "Subtitle", "Throw six dice. Bank your points. Ten rounds.", {0, at.subtitle}, 680, 50, 30,
-          10, {0.98f, 0.96f, 0.88f, 1});
+    label(root, "Subtitle", "Throw six dice. Bank your points. Ten rounds.", {0, at.subtitle}, 680,
+          50, 30, 10, {0.98f, 0.96f, 0.88f, 1});
     for (int f = 1; f <= 5; ++f) {
         GameObject& d =
             sprite(root, "TitleDie_" + std::to_string(f), "Game_Play/Dice_" + std::to_string(f),
@@ -89,8 +89,7 @@ void buildTitleScene(Engine& engine) {
     card.setActive(false);
     view.mCard = &card;
     GameObject& strip = kit::sprite(adsObj, "HouseAdBanner", "", {0, 18 - design.height / 2},
-                                    design.width, 36, 290,
-                                    {0.05f, 0.05f, 0.05f, 0.85f});
+                                    design.width, 36, 290, {0.05f, 0.05f, 0.05f, 0.85f});
     kit::label(strip, "caption", "Rollbank  \xC2\xB7  bank from 300, mind the third farkle", {0, 0},
                700, 36, 20, 291, {1.f, 0.84f, 0.35f, 1});
     strip.setActive(false);

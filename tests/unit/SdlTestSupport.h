@@ -49,10 +49,12 @@ struct Rgb {
     bool feltLike() const { return g > r + 25 && g > b + 10; }
 };
 
-// One drawn frame, with pixel access in design units (y up, centre origin).
+// One drawn frame, with pixel access in design units (y up, centre origin)
+// of the design space it was drawn in.
 class Frame {
   public:
-    Frame(sdl::SurfacePtr surface) : mSurface(std::move(surface)) {}
+    Frame(sdl::SurfacePtr surface, Vec2 design = DesignSpace{}.size())
+        : mSurface(std::move(surface)), mDesign(design) {}
     bool ok() const { return mSurface != nullptr; }
     int width() const { return mSurface->w; }
     int height() const { return mSurface->h; }
@@ -72,23 +74,25 @@ class Frame {
 
     // Design units to pixels, with the design space letterboxed into the frame
     // as the renderer does.
+    float designWidth() const { return mDesign.x; }
+    float designHeight() const { return mDesign.y; }
     float scale() const {
-        return std::min(static_cast<float>(width()) / kDesignWidth,
-                        static_cast<float>(height()) / kDesignHeight);
+        return std::min(static_cast<float>(width()) / mDesign.x,
+                        static_cast<float>(height()) / mDesign.y);
     }
-    float originX() const { return (static_cast<float>(width()) - kDesignWidth * scale()) / 2; }
-    float originY() const { return (static_cast<float>(height()) - kDesignHeight * scale()) / 2; }
+    float originX() const { return (static_cast<float>(width()) - mDesign.x * scale()) / 2; }
+    float originY() const { return (static_cast<float>(height()) - mDesign.y * scale()) / 2; }
     Rgb at(Vec2 d) const {
         const float s = scale();
-        return pixel(static_cast<int>(std::floor(originX() + (d.x + kDesignWidth / 2) * s)),
-                     static_cast<int>(std::floor(originY() + (kDesignHeight / 2 - d.y) * s)));
+        return pixel(static_cast<int>(std::floor(originX() + (d.x + mDesign.x / 2) * s)),
+                     static_cast<int>(std::floor(originY() + (mDesign.y / 2 - d.y) * s)));
     }
 
     // Visits every pixel within `radius` design units of `centre`.
     void around(Vec2 centre, float radius, const std::function<void(const Rgb&)>& f) const {
         const float s = scale();
-        const int cx = static_cast<int>(originX() + (centre.x + kDesignWidth / 2) * s);
-        const int cy = static_cast<int>(originY() + (kDesignHeight / 2 - centre.y) * s);
+        const int cx = static_cast<int>(originX() + (centre.x + mDesign.x / 2) * s);
+        const int cy = static_cast<int>(originY() + (mDesign.y / 2 - centre.y) * s);
         const int r = static_cast<int>(radius * s);
         for (int y = cy - r; y <= cy + r; ++y) {
             for (int x = cx - r; x <= cx + r; ++x) {
@@ -101,10 +105,10 @@ class Frame {
     // Visits every pixel of a box given in design units.
     void inBox(Vec2 centre, float w, float h, const std::function<void(const Rgb&)>& f) const {
         const float s = scale();
-        const int x0 = static_cast<int>(originX() + (centre.x - w / 2 + kDesignWidth / 2) * s);
-        const int x1 = static_cast<int>(originX() + (centre.x + w / 2 + kDesignWidth / 2) * s);
-        const int y0 = static_cast<int>(originY() + (kDesignHeight / 2 - centre.y - h / 2) * s);
-        const int y1 = static_cast<int>(originY() + (kDesignHeight / 2 - centre.y + h / 2) * s);
+        const int x0 = static_cast<int>(originX() + (centre.x - w / 2 + mDesign.x / 2) * s);
+        const int x1 = static_cast<int>(originX() + (centre.x + w / 2 + mDesign.x / 2) * s);
+        const int y0 = static_cast<int>(originY() + (mDesign.y / 2 - centre.y - h / 2) * s);
+        const int y1 = static_cast<int>(originY() + (mDesign.y / 2 - centre.y + h / 2) * s);
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 f(pixel(x, y));
@@ -140,6 +144,7 @@ class Frame {
 
   private:
     sdl::SurfacePtr mSurface;
+    Vec2 mDesign;
 };
 
 class AppTest : public ::testing::Test {
@@ -149,8 +154,10 @@ class AppTest : public ::testing::Test {
             useDummyDevices();
         }
         PreferenceManager::bind(&mStore);
+        prepare();
         mEngine = std::make_unique<Engine>(seed());
         mEngine->setAudio(&mAudio);
+        mEngine->screen() = screenInfo();
         registerScenes(*mEngine);
         mEngine->loadScene(0);
         mRunner = std::make_unique<ScriptRunner>(*mEngine, mOut);
@@ -163,6 +170,10 @@ class AppTest : public ::testing::Test {
     }
 
     virtual uint64_t seed() const { return 5; }
+    // The screen the scenes are laid out for.
+    virtual ScreenInfo screenInfo() const { return {}; }
+    // Runs with the preference store bound, before the first scene is built.
+    virtual void prepare() {}
 
     Engine& engine() { return *mEngine; }
 
@@ -204,7 +215,7 @@ class AppTest : public ::testing::Test {
     // The current frame at the design size (one pixel per design unit) or another.
     Frame shoot(int width = 720, int height = 1280) {
         std::string error;
-        Frame frame(sdl::renderFrame(*mEngine, width, height, error));
+        Frame frame(sdl::renderFrame(*mEngine, width, height, error), mEngine->design().size());
         EXPECT_TRUE(frame.ok()) << error;
         keep(frame);
         return frame;

@@ -171,7 +171,6 @@ TEST_F(Layout, TapTargetsAreAFingerWide) {
     EXPECT_GE(aside.getComponent<Collider>()->width * aside.worldScale().x, 70 - 0.01f);
 }
 
-
 // A screen in CSS pixels (a browser's viewport, or a window at one pixel per
 // CSS pixel) and the layout its shape gets.
 struct Screen {
@@ -251,9 +250,9 @@ TEST_P(ScreenLayout, TheTablesFaultsStayFixed) {
 TEST_P(ScreenLayout, TheTablesPartsStandApart) {
     startGame();
     std::vector<std::pair<std::string, Box>> parts;
-    for (const char* name : {"FarkleGrid", "PointsGrid", "Board", "Cup", "CollectButton",
-                             "HintLabel", "CupPrompt", "SoundButton", "HintButton",
-                             "HintGoalButton", "GameScore", "FarkleStreak"}) {
+    for (const char* name :
+         {"FarkleGrid", "PointsGrid", "Board", "Cup", "CollectButton", "HintLabel", "CupPrompt",
+          "SoundButton", "HintButton", "HintGoalButton", "GameScore", "FarkleStreak"}) {
         parts.emplace_back(name, boxOf(*engine().findAny(name)));
     }
     for (int r = 1; r <= 6; ++r) {

@@ -1,9 +1,14 @@
 // Pictures of the layout faults, drawn by the desktop back end at three window
-// shapes (a tall phone-like window, a wide desktop window and a square one):
-// each check looks at the pixels where the game says its objects are.
+// shapes (a tall phone-like window, a wide desktop window and a square one,
+// each with the layout its shape gets), each plain, with larger text and with
+// high contrast: each check looks at the pixels where the game says its
+// objects are.
 // Built with the desktop back end only (see cmake/Sdl.cmake).
 #ifdef ROLLBANK_HAVE_SDL
+#include <vector>
+
 #include "SdlTestSupport.h"
+#include "settings/Settings.h"
 
 namespace rb::sdl_test {
 namespace {
@@ -12,19 +17,55 @@ struct Shape {
     int width, height;
 };
 
-void PrintTo(const Shape& s, std::ostream* out) {
-    *out << s.width << "x" << s.height;
-}
+enum class Look { Plain, LargerText, HighContrast };
+
+struct Window {
+    Shape shape;
+    Look look;
+};
 
 constexpr Shape kShapes[] = {{540, 1170}, {1280, 720}, {900, 900}};
+constexpr Look kLooks[] = {Look::Plain, Look::LargerText, Look::HighContrast};
+
+std::string windowName(const Window& w) {
+    const char* look = w.look == Look::Plain        ? "plain"
+                       : w.look == Look::LargerText ? "largerText"
+                                                    : "highContrast";
+    return std::to_string(w.shape.width) + "x" + std::to_string(w.shape.height) + "_" + look;
+}
+
+void PrintTo(const Window& w, std::ostream* out) {
+    *out << windowName(w);
+}
+
+std::vector<Window> windows() {
+    std::vector<Window> all;
+    for (const Shape& shape : kShapes) {
+        for (const Look look : kLooks) {
+            all.push_back({shape, look});
+        }
+    }
+    return all;
+}
 
 DrawRect rectOf(Engine& engine, std::string_view name) {
     return engine.findAny(name)->getComponent<Widget>()->drawRect();
 }
 
-class LayoutPictures : public AppTest, public ::testing::WithParamInterface<Shape> {
+class LayoutPictures : public AppTest, public ::testing::WithParamInterface<Window> {
   protected:
-    Frame shot() { return shoot(GetParam().width, GetParam().height); }
+    // The scenes are laid out for the window, as the window's own are.
+    ScreenInfo screenInfo() const override {
+        ScreenInfo s;
+        s.widthPixels = GetParam().shape.width;
+        s.heightPixels = GetParam().shape.height;
+        return s;
+    }
+    void prepare() override {
+        Settings::setLargerText(GetParam().look == Look::LargerText);
+        Settings::setHighContrast(GetParam().look == Look::HighContrast);
+    }
+    Frame shot() { return shoot(GetParam().shape.width, GetParam().shape.height); }
     // Game time passes until the house banner strip is on screen.
     bool stepUntilBanner() {
         for (int i = 0; i < 40; ++i) {
@@ -115,11 +156,119 @@ TEST_P(LayoutPictures, FaultCupBaseHiddenBehindTheBannerStrip) {
     EXPECT_NEAR(band(frame), band(bare), 1.0) << "the strip covers the cup's base";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowShapes, LayoutPictures, ::testing::ValuesIn(kShapes),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+// Fault: the points table was cut off at the right edge of the screen: its
+// right-hand frame is drawn, inside the picture (the band looks different
+// without the table's panel).
+TEST_P(LayoutPictures, FaultPointsTableCutOffAtTheRightEdge) {
+    run("tap play");
+    auto& panel = *engine().findAny("PointsGrid")->getComponent<Sprite>();
+    const DrawRect table = panel.drawRect();
+    const Frame frame = shot();
+    panel.enabled = false;
+    const Frame bare = shot();
+    panel.enabled = true;
+    const Vec2 edge{table.center.x + table.width / 2 - 5, table.center.y};
+    EXPECT_LT(frame.originX() + (edge.x + engine().design().width / 2) * frame.scale(),
+              static_cast<float>(frame.width()));
+    std::vector<Rgb> with, without;
+    frame.inBox(edge, 8, table.height * 0.8f, [&](const Rgb& p) { with.push_back(p); });
+    bare.inBox(edge, 8, table.height * 0.8f, [&](const Rgb& p) { without.push_back(p); });
+    ASSERT_EQ(with.size(), without.size());
+    int drawn = 0;
+    for (size_t i = 0; i < with.size(); ++i) {
+        drawn += std::abs(with[i].luminance() - without[i].luminance()) > 8 ? 1 : 0;
+    }
+    EXPECT_GT(static_cast<float>(drawn) / static_cast<float>(std::max<size_t>(1, with.size())),
+              0.5f)
+        << "the points table's right edge is not drawn";
+}
+
+// Where a text's drawing changes the picture, in pixels: how many changed
+// pixels lie outside its box (more than 3 pixels out, clear of antialiasing)
+// and the height of its tallest line (the tallest run of rows with changes).
+struct Ink {
+    int outside = 0;
+    int lineHeight = 0;
+};
+
+Ink inkOf(const Frame& with, const Frame& without, const DrawRect& box) {
+    const float s = with.scale();
+    const float left = with.originX() + (box.center.x - box.width / 2 + with.designWidth() / 2) * s;
+    const float right = left + box.width * s;
+    const float top =
+        with.originY() + (with.designHeight() / 2 - box.center.y - box.height / 2) * s;
+    const float bottom = top + box.height * s;
+    constexpr float kClear = 3, kReach = 40;
+    Ink ink;
+    int run = 0;
+    for (int y = static_cast<int>(top - kReach); y <= static_cast<int>(bottom + kReach); ++y) {
+        bool inked = false;
+        for (int x = static_cast<int>(left - kReach); x <= static_cast<int>(right + kReach); ++x) {
+            if (x < 0 || y < 0 || x >= with.width() || y >= with.height()) {
+                continue;
+            }
+            const Rgb p = with.pixel(x, y), q = without.pixel(x, y);
+            if (std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) <= 24) {
+                continue;
+            }
+            const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+            if (fx < left - kClear || fx > right + kClear || fy < top - kClear ||
+                fy > bottom + kClear) {
+                ++ink.outside;
+            } else {
+                inked = true;
+            }
+        }
+        run = inked ? run + 1 : 0;
+        ink.lineHeight = std::max(ink.lineHeight, run);
+    }
+    return ink;
+}
+
+// Fault: texts ran out of their boxes ("10000+" over its button, the hint
+// into the tray): each text changes no pixel outside its box, and is drawn
+// at no less than about four fifths of its size.
+TEST_P(LayoutPictures, FaultTextsLeftTheirBoxes) {
+    run("tap play");
+    run("tap hint");
+    for (int i = 0; i < 3; ++i) {
+        run("tap hint-goal");  // the goal with the longest caption: 10000 or more
+    }
+    throwDice("1 1 5 2 3 4");
+    run("tap board 0");
+    wait(0.5);
+    const Frame frame = shot();
+    int checked = 0;
+    for (const char* name : {"HintGoalButton/caption", "HintLabel", "GameScore", "ScoreCaption",
+                             "FarkleStreak", "RowSum_1", "HintButton/caption"}) {
+        const std::string path(name);
+        const size_t slash = path.find('/');
+        GameObject* obj = engine().findAny(path.substr(0, slash));
+        if (obj != nullptr && slash != std::string::npos) {
+            obj = obj->findChild(path.substr(slash + 1));
+        }
+        ASSERT_NE(obj, nullptr) << name;
+        auto* text = obj->getComponent<Label>();
+        ASSERT_NE(text, nullptr) << name;
+        if (text->text.empty() || !obj->activeInHierarchy()) {
+            continue;
+        }
+        text->enabled = false;
+        const Frame bare = shot();
+        text->enabled = true;
+        const Ink ink = inkOf(frame, bare, text->drawRect());
+        EXPECT_EQ(ink.outside, 0) << "\"" << text->text << "\" (" << name
+                                  << ") draws outside its box";
+        // Capitals and digits stand about 0.73 of the font's size: four fifths of that.
+        EXPECT_GE(static_cast<float>(ink.lineHeight), 0.58f * text->fontSize * frame.scale())
+            << "\"" << text->text << "\" (" << name << ") had to shrink to fit its box";
+        ++checked;
+    }
+    EXPECT_GE(checked, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowShapes, LayoutPictures, ::testing::ValuesIn(windows()),
+                         [](const auto& info) { return windowName(info.param); });
 
 }  // namespace
 }  // namespace rb::sdl_test
