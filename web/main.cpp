@@ -238,7 +238,7 @@ EMSCRIPTEN_KEEPALIVE void rb_web_frame() {
     frame();
 }
 
-// A tap at a point in design units (720 x 1280, origin at the centre, y up).
+// A tap at a point in design units (the scene's design space, origin at the centre, y up).
 EMSCRIPTEN_KEEPALIVE void rb_web_tap(float x, float y) {
     wake();
     app->engine->input().queueTap({x, y});
