@@ -121,22 +121,29 @@ void addRulesScreen(GameObject& root, Vec2 button, Vec2 keysAt) {
     keys.setActive(false);
     rules.mKeyHints = keys.id();
 
-    GameObject& screen = kit::dialog(root, "RulesScreen", 680, 1160, kDepth);
-    kit::label(screen, "title", "How to play", {0, 500}, 600, 70, 54, kDepth + 2, kGold);
-    kit::label(screen, "rules", kRules, {0, 372}, 600, 150, 27, kDepth + 2, kInk);
-    kit::label(screen, "farkle", kFarkle, {0, 168}, 600, 240, 27, kDepth + 2, kInk);
-    kit::label(screen, "pointsTitle", "Points", {0, 20}, 600, 50, 36, kDepth + 2, kGold);
-    float y = -28;
+    // One column; on a landscape screen the rules on the left and the points
+    // on the right.
+    const bool wide = root.engine().design().shape == ScreenShape::Landscape;
+    const auto at = [wide](Vec2 upright, Vec2 landscape) { return wide ? landscape : upright; };
+    GameObject& screen =
+        kit::dialog(root, "RulesScreen", wide ? 1400 : 680, wide ? 680 : 1160, kDepth);
+    kit::label(screen, "title", "How to play", at({0, 500}, {-340, 270}), 600, 70, 54, kDepth + 2,
+               kGold);
+    kit::label(screen, "rules", kRules, at({0, 372}, {-340, 150}), 600, 150, 27, kDepth + 2, kInk);
+    kit::label(screen, "farkle", kFarkle, at({0, 168}, {-340, -60}), 600, 240, 27, kDepth + 2,
+               kInk);
+    kit::label(screen, "pointsTitle", "Points", at({0, 20}, {340, 270}), 600, 50, 36, kDepth + 2,
+               kGold);
+    Vec2 line = at({0, -28}, {340, 200});
     for (const auto& [dice, points] : kPoints) {
-        kit::label(screen, "comboName", dice, {-10, y}, 580, 44, 26, kDepth + 2, kInk,
+        kit::label(screen, "comboName", dice, {line.x - 10, line.y}, 580, 44, 26, kDepth + 2, kInk,
                    TextAlign::Left);
-        kit::label(screen, "comboPoints", points, {10, y}, 580, 44, 26, kDepth + 2, kGold,
-                   TextAlign::Right);
-        y -= 44;
+        kit::label(screen, "comboPoints", points, {line.x + 10, line.y}, 580, 44, 26, kDepth + 2,
+                   kGold, TextAlign::Right);
+        line.y -= 44;
     }
-    kit::button(screen, "RulesCloseButton", "Ui/Button", "GOT IT", {0, -462}, 280, 96, kDepth + 2,
-                controllerObj, "onCloseRules");
-    kit::fitPortrait(screen);
+    kit::button(screen, "RulesCloseButton", "Ui/Button", "GOT IT", at({0, -462}, {-340, -255}), 280,
+                96, kDepth + 2, controllerObj, "onCloseRules");
     screen.setActive(false);
     rules.mScreen = screen.id();
 }

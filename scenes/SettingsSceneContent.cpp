@@ -11,8 +11,11 @@ void buildSettingsScene(Engine& engine) {
     GameObject& controllerObj = root.createChild("SettingsController");
     auto& settings = controllerObj.addComponent<SettingsScene>();
 
+    // One column; on a landscape screen two, four controls and three.
+    const bool wide = engine.design().shape == ScreenShape::Landscape;
     kit::background(root);
-    kit::label(root, "Title", "Settings", {0, 520}, 600, 90, 64, 10, {1.f, 0.84f, 0.35f, 1});
+    kit::label(root, "Title", "Settings", {0, wide ? 300.f : 520.f}, 600, 90, 64, 10,
+               {1.f, 0.84f, 0.35f, 1});
     const std::pair<const char*, const char*> rows[] = {
         {"SettingsSound", "onToggleSound"},
         {"SettingsHint", "onToggleHint"},
@@ -22,20 +25,20 @@ void buildSettingsScene(Engine& engine) {
         {"SettingsText", "onToggleText"},
         {"SettingsContrast", "onToggleContrast"},
     };
-    float y = 380;
-    for (const auto& [name, method] : rows) {
+    for (int i = 0; const auto& [name, method] : rows) {
+        const Vec2 at =
+            wide ? Vec2{i < 4 ? -330.f : 330.f, 190.f - 116.f * static_cast<float>(i % 4)}
+                 : Vec2{0, 380.f - 116.f * static_cast<float>(i)};
+        ++i;
         GameObject& b =
-            kit::button(root, name, "Ui/Button", " ", {0, y}, 600, 96, 20, controllerObj, method);
+            kit::button(root, name, "Ui/Button", " ", at, 600, 96, 20, controllerObj, method);
         auto& caption = *b.findChild("caption")->getComponent<Label>();
         caption.fontSize = kit::textSize(30);
         caption.width = 560;
         settings.mCaptions.push_back(&caption);
-        y -= 116;
     }
-    kit::button(root, "SettingsDone", "Ui/Button", "DONE", {0, -490}, 300, 100, 20, controllerObj,
-                "onDone");
-    // A portrait screen; on a landscape one, scaled to its height.
-    kit::fitPortrait(root);
+    kit::button(root, "SettingsDone", "Ui/Button", "DONE", wide ? Vec2{330, -158} : Vec2{0, -490},
+                300, 100, 20, controllerObj, "onDone");
 }
 
 }  // namespace rb

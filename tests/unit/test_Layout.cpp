@@ -290,6 +290,32 @@ TEST_P(ScreenLayout, EveryControlIsAFingerWide) {
     expectFingerWideControls("quit dialog");
 }
 
+// The settings screen and the rules: every control a finger wide, every
+// part on the screen.
+TEST_P(ScreenLayout, SettingsAndRulesAreAFingerWide) {
+    const DesignSpace& d = engine().design();
+    const Box screen{-d.width / 2, d.width / 2, -d.height / 2, d.height / 2};
+    const auto onScreen = [&](const GameObject& root) {
+        eachWidget(root, [&](const GameObject& part) {
+            if (part.activeInHierarchy()) {
+                EXPECT_TRUE(boxOf(part).inside(screen)) << part.name() << " " << boxOf(part);
+            }
+        });
+    };
+    run("tap settings");
+    ASSERT_EQ(engine().activeSceneName(), "SettingsScene");
+    expectFingerWideControls("settings");
+    onScreen(*engine().findAny("SettingsRoot"));
+    run("back");
+    ASSERT_NE(engine().findAny("RulesButton"), nullptr);
+    const Vec3 rules = engine().findAny("RulesButton")->worldPosition();
+    engine().input().queueTap({rules.x, rules.y});
+    engine().tick();
+    ASSERT_TRUE(engine().findAny("RulesScreen")->activeSelf());
+    expectFingerWideControls("rules");
+    onScreen(*engine().findAny("RulesScreen"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout, ::testing::ValuesIn(kScreens),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
