@@ -54,10 +54,9 @@ Options:
   --screenshot FILE    run the script (if any) headless, then write the last
                        frame as a PNG picture; needs no display
   --size WxH           size in pixels of the window (default: to fit the
-                       display) or of the screenshot (default 720x1280); with
-                       --headless or --screenshot also the screen the scenes
-                       are laid out for (its shape picks the portrait, tall
-                       or landscape layout)
+                       display) or of the screenshot (default 720x1280), and
+                       of the screen the scenes are laid out for (its shape
+                       picks the portrait, tall or landscape layout)
   --timing             log the time to the first frame, frame times and the
                        peak memory (window)
   --quit-after-first-frame
@@ -163,7 +162,9 @@ int main(int argc, char** argv) {
 
     rb::Engine engine(seed);
     engine.setPreferences(store.get());
-    if (opt.width > 0 && (opt.headless || opt.screenshot)) {
+    // The screen the first scenes are laid out for (the window tells its own
+    // once it is open; its shape is the one asked for here).
+    if (opt.width > 0) {
         engine.screen().widthPixels = opt.width;
         engine.screen().heightPixels = opt.height;
     }

@@ -3,8 +3,9 @@
 // fits its box (at no less than four fifths of its size), and every control
 // the game says takes taps is at least 44 CSS pixels on each side, dice set
 // aside in the grid included. All of it read from the game's own layout data
-// (window.rollbank.layout and .texts), at the title, in a game with dice on
-// the board and in the grid, with the hint on, and in the quit dialog. Tall
+// (window.rollbank.layout and .texts), at the title, on the settings screen,
+// in a game with dice on the board and in the grid, with the hint on, and in
+// the quit dialog. Tall
 // phones and landscape screens have layouts of their own, picked from the
 // screen's shape (window.rollbank.design says which).
 //   node --test tests/web/layout.test.mjs      (after scripts/web-build.sh)
@@ -90,6 +91,11 @@ test('texts fit and controls reach a finger on every screen', { timeout: 600000 
           found.push(`${screen}: the ${design.shape} layout, not the ${shape} one`);
         }
         found.push(...await problems(page, `${screen} title`));
+        await tapObject(page, 'SettingsButton');
+        await waitFor(page, 'the settings', async () => (await state(page)).scene === 'SettingsScene');
+        found.push(...await problems(page, `${screen} settings`));
+        await page.keyboard.press('Escape');
+        await waitFor(page, 'the title', async () => (await state(page)).scene === 'TitleScene');
 
         await tapObject(page, 'PlayButton');
         await waitFor(page, 'the game', async () => (await state(page)).round === 0);
