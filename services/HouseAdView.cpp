@@ -21,11 +21,30 @@ void HouseAdView::update(float) {
     }
     if (mBanner != nullptr) {
         mBanner->setActive(bannerWanted());
-        // Along the bottom edge of the scene's design space, whatever its shape.
-        const DesignSpace& design = engine().design();
-        mBanner->setLocalPosition({0, 18 - design.height / 2, 0});
-        mBanner->getComponent<Sprite>()->width = design.width;
     }
+    if (!fitsTheScene()) {
+        // The strip along the bottom edge of the scene's design space and the
+        // card's backdrop over all of it, whatever its shape.
+        const DesignSpace& design = engine().design();
+        if (mBanner != nullptr) {
+            mBanner->setLocalPosition({0, 18 - design.height / 2, 0});
+            mBanner->getComponent<Sprite>()->width = design.width;
+        }
+        if (mCard != nullptr) {
+            mCard->getComponent<Sprite>()->width = design.width;
+            mCard->getComponent<Sprite>()->height = design.height;
+        }
+    }
+}
+
+bool HouseAdView::fitsTheScene() const {
+    const DesignSpace& design = engine().design();
+    const bool strip =
+        mBanner == nullptr || (mBanner->localPosition().y == 18 - design.height / 2 &&
+                               mBanner->getComponent<Sprite>()->width == design.width);
+    const bool card = mCard == nullptr || (mCard->getComponent<Sprite>()->width == design.width &&
+                                           mCard->getComponent<Sprite>()->height == design.height);
+    return strip && card;
 }
 
 bool HouseAdView::bannerWanted() {
@@ -36,7 +55,8 @@ uint64_t HouseAdView::quietFrames() const {
     const auto& card = houseCard();
     const bool inStep = (mCard == nullptr || mCard->activeSelf() == card.has_value()) &&
                         (mTip == nullptr || !card || mTip->text == card->tip) &&
-                        (mBanner == nullptr || mBanner->activeSelf() == bannerWanted());
+                        (mBanner == nullptr || mBanner->activeSelf() == bannerWanted()) &&
+                        fitsTheScene();
     return inStep ? kQuietUntilInput : 0;
 }
 

@@ -22,6 +22,9 @@ class HouseAdView : public Cloneable<HouseAdView> {
 
   private:
     static bool bannerWanted();
+    // The strip and the card's backdrop are placed for the current scene's
+    // design space (they outlive the scene they were made in).
+    bool fitsTheScene() const;
 };
 
 }  // namespace rb

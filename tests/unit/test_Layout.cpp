@@ -171,6 +171,23 @@ TEST_F(Layout, TapTargetsAreAFingerWide) {
     EXPECT_GE(aside.getComponent<Collider>()->width * aside.worldScale().x, 70 - 0.01f);
 }
 
+// The house strip and ad card outlive the title they were made in: when the
+// screen turns and the game is laid out for the new shape, they follow it.
+TEST_F(Layout, HouseStripAndCardFollowASceneOfAnotherShape) {
+    engine().screen().widthPixels = 844;
+    engine().screen().heightPixels = 390;
+    startGame();
+    wait(0.1);
+    const DesignSpace& d = engine().design();
+    ASSERT_EQ(d.shape, ScreenShape::Landscape);
+    const Box strip = boxOf(*engine().findAny("HouseAdBanner"));
+    EXPECT_NEAR(strip.bottom, -d.height / 2, 0.01f);
+    EXPECT_NEAR(strip.right - strip.left, d.width, 0.01f);
+    const Box card = boxOf(*engine().findAny("HouseAdCard"));
+    EXPECT_NEAR(card.right - card.left, d.width, 0.01f);
+    EXPECT_NEAR(card.top - card.bottom, d.height, 0.01f);
+}
+
 // A screen in CSS pixels (a browser's viewport, or a window at one pixel per
 // CSS pixel) and the layout its shape gets.
 struct Screen {
