@@ -258,13 +258,14 @@ var RollbankView = (function () {
 
   // The picture of an asset path, painted when first needed for this scale.
   // Those of the first frame, and those needed before they are painted
-  // ahead, are painted at half the density at first (a quarter of the work),
-  // so that the game shows sooner; the full picture replaces them shortly.
+  // ahead, are painted at a quarter of the density at first (a sixteenth of
+  // the work), so that the game shows sooner; the full picture replaces them
+  // shortly.
   function pictureOf(name) {
     let pic = pictures.get(name);
     if (pic === undefined) {
       const draft = firstFrameMs === null || (ahead !== null && ahead.indexOf(name) >= 0);
-      pic = paint(name, draft ? scale / 2 : scale);
+      pic = paint(name, draft ? scale / 4 : scale);
       if (pic) {
         pic.draft = draft;
       } else {
@@ -648,6 +649,12 @@ var RollbankView = (function () {
       s.painted = painted;
       // Pictures still being painted ahead are work still to come.
       s.asleep = s.asleep && ahead !== null && ahead.length === 0;
+      s.pictures = { painted: 0, drafts: 0, ahead: ahead === null ? -1 : ahead.length };
+      pictures.forEach(function (pic) {
+        if (pic) {
+          ++s.pictures[pic.draft ? 'drafts' : 'painted'];
+        }
+      });
       return s;
     },
     resetStats: function () {

@@ -69,6 +69,15 @@ test('every picture the browser paints is the desktop picture, pixel for pixel',
   await page.goto(url);
   await waitFor(page, 'the first frame', () => page.evaluate(() => window.rollbank?.ready));
 
+  // The first frame's pictures are drafts at a lower density; once the
+  // page is at rest every picture has been painted ahead in full.
+  const rest = await waitFor(page, 'every picture painted ahead', async () => {
+    const s = await page.evaluate(() => window.rollbank.stats());
+    return s.asleep ? s : null;
+  });
+  assert.deepEqual(rest.pictures, { painted: desktopPictures(1).length, drafts: 0, ahead: 0 },
+                   'at rest every picture is painted in full');
+
   for (const density of DENSITIES) {
     const pictures = desktopPictures(density);
     assert.ok(pictures.length > 20, `the catalogue has ${pictures.length} pictures`);
