@@ -1,6 +1,7 @@
 #include "scenes/SceneKit.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "settings/Settings.h"
 
@@ -98,6 +99,24 @@ void fitPortrait(GameObject& part) {
     for (GameObject* child : part.children()) {
         cover(*child);
     }
+    // Controls still take taps on a finger's width: their hit areas grow
+    // where their pictures shrink (these screens' few controls stand well
+    // apart).
+    const std::function<void(GameObject&)> reach = [&](GameObject& o) {
+        if (auto* area = o.getComponent<Collider>()) {
+            const auto* picture = o.getComponent<Widget>();
+            const float w = area->width > 0 ? area->width : picture != nullptr ? picture->width : 0;
+            const float h = area->height > 0     ? area->height
+                            : picture != nullptr ? picture->height
+                                                 : 0;
+            area->width = std::max(w, kMinTapSide / s);
+            area->height = std::max(h, kMinTapSide / s);
+        }
+        for (GameObject* child : o.children()) {
+            reach(*child);
+        }
+    };
+    reach(part);
 }
 
 }  // namespace rb::kit

@@ -29,7 +29,7 @@ GameObject& background(GameObject& root);
 // A part laid out for the portrait design space alone (a screen of its own,
 // 1280 units tall), built under `part`: where the design space is less tall
 // (landscape), scaled down to its height, its full-screen pictures still
-// covering the design space.
+// covering the design space and its controls' hit areas a finger wide.
 void fitPortrait(GameObject& part);
 
 }  // namespace rb::kit

@@ -333,6 +333,17 @@ TEST_P(ScreenLayout, SettingsAndRulesAreAFingerWide) {
     onScreen(*engine().findAny("RulesScreen"));
 }
 
+// The statistics and the review keep their portrait layout everywhere; their
+// controls still take taps on a finger's width.
+TEST_P(ScreenLayout, StatisticsAndReviewAreAFingerWide) {
+    run("tap stats");
+    ASSERT_EQ(engine().activeSceneName(), "StatsScene");
+    expectFingerWideControls("statistics");
+    run("tap review");
+    ASSERT_EQ(engine().activeSceneName(), "ReviewScene");
+    expectFingerWideControls("review");
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout, ::testing::ValuesIn(kScreens),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
