@@ -13,10 +13,12 @@
 //
 // Game time is capped per input: a well-formed wait that would pass the frame budget is
 // skipped, and the input ends once the budget is spent. Everything else in the line set is run.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <streambuf>
@@ -183,13 +185,20 @@ inline ScriptRun runScriptOnce(std::string_view input) {
                 broken = "a command ran " + std::to_string(ran) + " frames";
             }
             if (broken.empty() && !printed.empty()) {
+                // The commands that print, each one JSON line starting so.
+                static constexpr std::pair<std::string_view, std::string_view> kPrinting[] = {
+                    {"state", "{\"scene\":"}, {"layout", "["}, {"design", "{\"shape\":"}};
                 const auto words = scriptWords(line);
-                if (words.size() != 1 || words[0] != "state") {
-                    broken = "only state prints, yet this line did";
-                } else if (!printed.starts_with("{\"scene\":") || !printed.ends_with("}\n") ||
+                const auto* printing = std::find_if(
+                    std::begin(kPrinting), std::end(kPrinting),
+                    [&](const auto& p) { return words.size() == 1 && words[0] == p.first; });
+                if (printing == std::end(kPrinting)) {
+                    broken = "only state, layout and design print, yet this line did";
+                } else if (!printed.starts_with(printing->second) ||
+                           !printed.ends_with(printing->second[0] == '[' ? "]\n" : "}\n") ||
                            printed.find('\n') != printed.size() - 1) {
-                    broken =
-                        "state printed something other than one JSON line: " + std::string(printed);
+                    broken = std::string(printing->first) +
+                             " printed something other than one JSON line: " + std::string(printed);
                 }
             }
             if (!broken.empty()) {
