@@ -27,7 +27,9 @@ if [ "$locked" != "$present" ]; then
     (cd tests/web && npm ci --no-audit --no-fund)
 fi
 node build/web/web_unit_test.js
-# The desktop's pictures, for the test that the browser's are the same.
+# The desktop's pictures, for the test that the browser's are the same (the
+# ci preset's build, with what it needs installed when missing).
+bash scripts/install-deps.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci --target rollbank_pictures
 for density in 1 1.625; do
