@@ -147,6 +147,17 @@ class Component {
     bool mDestroyed = false;
 };
 
+// Whether `Derived` replaces Component::update. The engine asks only such
+// components how long they stay quiet, so one that says must update too.
+template <class Derived>
+constexpr bool ownsUpdate() {
+    constexpr bool update = !std::is_same_v<decltype(&Derived::update), void (Component::*)(float)>;
+    constexpr bool quiet =
+        !std::is_same_v<decltype(&Derived::quietFrames), uint64_t (Component::*)() const>;
+    static_assert(update || !quiet, "a component that says when it acts acts in its update");
+    return update;
+}
+
 // Gives a component class its clone operation: `class Sprite : public
 // Cloneable<Sprite, Widget>`. References to other objects are copied as they are.
 template <class Derived, class Base = Component>
@@ -158,9 +169,7 @@ class Cloneable : public Base {
     }
 
   private:
-    bool hasOwnUpdate() const override {
-        return !std::is_same_v<decltype(&Derived::update), void (Component::*)(float)>;
-    }
+    bool hasOwnUpdate() const override { return ownsUpdate<Derived>(); }
 };
 
 // For components that own state no copy may share (a controller with its
@@ -174,9 +183,7 @@ class NotCloneable : public Base {
     }
 
   private:
-    bool hasOwnUpdate() const override {
-        return !std::is_same_v<decltype(&Derived::update), void (Component::*)(float)>;
-    }
+    bool hasOwnUpdate() const override { return ownsUpdate<Derived>(); }
 };
 
 }  // namespace rb

@@ -146,6 +146,7 @@ void Engine::destroy(GameObject& obj) {
         return;
     }
     obj.mPendingDestroy = true;
+    treeChanged();
     mDestroyQueue.push_back(obj.id());
     if (!mInFrame) {
         flushDestroyed();
@@ -225,6 +226,7 @@ void Engine::unregisterObject(GameObject& obj) {
 uint64_t Engine::registerComponent(Component& c) {
     const uint64_t id = mNextComponentId++;
     mComponents.emplace(id, &c);
+    treeChanged();
     return id;
 }
 
@@ -234,6 +236,7 @@ void Engine::unregisterComponent(Component& c) {
         c.onDestroy();
     }
     mComponents.erase(c.id());
+    treeChanged();
 }
 
 void Engine::queueAwake(Component& c) {
@@ -269,17 +272,43 @@ void Engine::forEachActive(GameObject& obj, const F& f) {
     }
 }
 
-void Engine::runStarts() {
-    std::vector<uint64_t> pending;
+void Engine::refreshLists() const {
+    if (!mListsStale) {
+        return;
+    }
+    mListsStale = false;
+    mUnstarted.clear();
+    mUpdating.clear();
     auto collect = [&](GameObject& o) {
         for (const auto& c : o.mComponents) {
-            if (!c->mStarted && !c->mDestroyed && c->enabled) {
-                pending.push_back(c->id());
+            if (c->mDestroyed) {
+                continue;
+            }
+            if (!c->mStarted) {
+                mUnstarted.push_back(c.get());
+            }
+            // Calling Component's own update would do nothing.
+            if (c->hasOwnUpdate()) {
+                mUpdating.push_back(c.get());
             }
         }
     };
     forEachActive(*mPersistentRoot, collect);
     forEachActive(*mSceneRoot, collect);
+}
+
+void Engine::runStarts() {
+    refreshLists();
+    if (mUnstarted.empty()) {
+        return;
+    }
+    // By id: outside a frame a start may destroy objects at once.
+    std::vector<uint64_t> pending;
+    for (const Component* c : mUnstarted) {
+        if (!c->mStarted && !c->mDestroyed && c->enabled) {
+            pending.push_back(c->id());
+        }
+    }
     for (uint64_t id : pending) {
         auto it = mComponents.find(id);
         if (it != mComponents.end() && !it->second->mStarted && !it->second->mDestroyed) {
@@ -288,20 +317,20 @@ void Engine::runStarts() {
             runGuarded([&] { c.start(); });
         }
     }
+    if (!mListsStale) {
+        std::erase_if(mUnstarted, [](const Component* c) { return c->mStarted; });
+    }
 }
 
 void Engine::runUpdates(float dt) {
-    std::vector<Component*> order;
-    auto collect = [&](GameObject& o) {
-        for (const auto& c : o.mComponents) {
-            // Calling Component's own update would do nothing.
-            if (c->mStarted && !c->mDestroyed && c->enabled && c->hasOwnUpdate()) {
-                order.push_back(c.get());
-            }
+    refreshLists();
+    std::vector<Component*> order = std::exchange(mFrameScratch, {});
+    order.clear();
+    for (Component* c : mUpdating) {
+        if (c->mStarted && !c->mDestroyed && c->enabled) {
+            order.push_back(c);
         }
-    };
-    forEachActive(*mPersistentRoot, collect);
-    forEachActive(*mSceneRoot, collect);
+    }
     for (Component* component : order) {
         // Components are destroyed only at the end of the frame, so every
         // collected pointer is still valid here.
@@ -309,7 +338,10 @@ void Engine::runUpdates(float dt) {
             continue;
         }
         Component& c = *component;
-        if (c.gameObject().pendingDestroy() || !c.gameObject().activeInHierarchy()) {
+        // While the lists are fresh no object was hidden or destroyed since
+        // they were collected.
+        if (mListsStale &&
+            (c.gameObject().pendingDestroy() || !c.gameObject().activeInHierarchy())) {
             continue;
         }
         // A failing component ends its own frame step and the log says so, in
@@ -322,6 +354,7 @@ void Engine::runUpdates(float dt) {
             logFailedCall(e.what());
         }
     }
+    mFrameScratch = std::move(order);
 }
 
 void Engine::invoke(Component& target, std::string_view method, float delaySeconds) {
@@ -384,6 +417,7 @@ void Engine::flushDestroyed() {
         }
         mComponents.erase(it);
         std::erase_if(owner.mComponents, [c](const auto& p) { return p.get() == c; });
+        treeChanged();
     }
     while (!mDestroyQueue.empty()) {
         auto queue = std::exchange(mDestroyQueue, {});
@@ -533,21 +567,19 @@ uint64_t Engine::quietFrames() const {
     for (const Call& call : mCalls) {
         quiet = std::min(quiet, quietFramesUntil(call.due));
     }
-    // The active objects, depth first, until one component may act next frame.
-    std::vector<const GameObject*> stack{mSceneRoot.get(), mPersistentRoot.get()};
-    while (!stack.empty() && quiet > 0) {
-        const GameObject& o = *stack.back();
-        stack.pop_back();
-        if (!o.mActive || o.mPendingDestroy) {
-            continue;
+    refreshLists();
+    for (const Component* c : mUnstarted) {
+        if (!c->mStarted && !c->mDestroyed && c->enabled) {
+            return 0;
         }
-        for (const auto& c : o.mComponents) {
-            if (!c->mDestroyed && c->enabled) {
-                quiet = c->mStarted ? std::min(quiet, c->quietFrames()) : 0;
-            }
+    }
+    // Only a component with an update of its own acts by itself.
+    for (const Component* c : mUpdating) {
+        if (quiet == 0) {
+            break;
         }
-        for (const auto& child : o.mChildren) {
-            stack.push_back(child.get());
+        if (c->mStarted && !c->mDestroyed && c->enabled) {
+            quiet = std::min(quiet, c->quietFrames());
         }
     }
     return quiet;

@@ -169,6 +169,8 @@ class Engine {
     uint64_t registerComponent(Component& c);
     void unregisterComponent(Component& c);
     void queueAwake(Component& c);
+    // The tree's objects or components changed (added, removed, moved).
+    void treeChanged() { mListsStale = true; }
 
   private:
     // Makes this engine the running one for as long as it lives.
@@ -196,6 +198,8 @@ class Engine {
     };
     template <class F>
     static void forEachActive(GameObject& obj, const F& f);
+    // Remakes the component lists below when the tree has changed.
+    void refreshLists() const;
     std::vector<Drawn> drawOrder() const;
     void flushAwake();
     void runStarts();
@@ -233,6 +237,16 @@ class Engine {
     std::vector<ObjectId> mDestroyQueue;
     std::vector<uint64_t> mComponentDestroyQueue;
     std::vector<Call> mCalls;
+    // The components a frame reaches (on objects that are active, as are
+    // their ancestors, and not being destroyed), in its order: surviving
+    // objects first, each object before its children, components as
+    // attached. Those not started yet, and those with an update of their own.
+    // Remade after anything is added, removed, moved, shown, hidden or
+    // destroyed, so a frame walks only these instead of every object.
+    mutable bool mListsStale = true;
+    mutable std::vector<Component*> mUnstarted;
+    mutable std::vector<Component*> mUpdating;
+    std::vector<Component*> mFrameScratch;
 
     std::vector<std::pair<std::string, SceneBuilder>> mScenes;
     std::optional<size_t> mPendingScene;

@@ -69,6 +69,7 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject& child) {
         if (it->get() == &child) {
             auto owned = std::move(*it);
             mChildren.erase(it);
+            mEngine.treeChanged();
             owned->mParent = nullptr;
             return owned;
         }
@@ -97,6 +98,13 @@ bool GameObject::isDescendantOf(const GameObject& ancestor) const {
         }
     }
     return false;
+}
+
+void GameObject::setActive(bool active) {
+    if (active != mActive) {
+        mActive = active;
+        mEngine.treeChanged();
+    }
 }
 
 bool GameObject::activeInHierarchy() const {

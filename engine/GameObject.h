@@ -45,7 +45,7 @@ class GameObject {
 
     // Activity.
     bool activeSelf() const { return mActive; }
-    void setActive(bool active) { mActive = active; }
+    void setActive(bool active);
     bool activeInHierarchy() const;
     bool pendingDestroy() const { return mPendingDestroy; }
 
