@@ -139,6 +139,8 @@ class Component {
     // Whether the class replaces Component::update; Cloneable and NotCloneable
     // know it from the class itself, anything else is taken to update.
     virtual bool hasOwnUpdate() const { return true; }
+    // Whether hit testing looks at the component: a tap target or a dialog.
+    virtual bool joinsHitTest() const { return false; }
 
     GameObject* mOwner = nullptr;
     uint64_t mId = 0;

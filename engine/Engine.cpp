@@ -461,18 +461,41 @@ int depthOf(const GameObject& o) {
 
 }  // namespace
 
-std::vector<Engine::Drawn> Engine::drawOrder() const {
+template <class Objects>
+std::vector<Engine::Drawn> Engine::byDepth(const Objects& objects) {
     std::vector<Drawn> out;
-    auto collect = [&](GameObject& o) { out.push_back({depthOf(o), out.size(), &o}); };
-    forEachActive(*mSceneRoot, collect);
-    forEachActive(*mPersistentRoot, collect);
+    for (GameObject* o : objects) {
+        out.push_back({depthOf(*o), out.size(), o});
+    }
     std::stable_sort(out.begin(), out.end(),
                      [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
     return out;
 }
 
+std::vector<Engine::Drawn> Engine::drawOrder() const {
+    std::vector<GameObject*> objects;
+    auto collect = [&](GameObject& o) { objects.push_back(&o); };
+    forEachActive(*mSceneRoot, collect);
+    forEachActive(*mPersistentRoot, collect);
+    return byDepth(objects);
+}
+
 GameObject* Engine::hitTest(Vec2 point) const {
-    const auto order = drawOrder();
+    if (mHitListStale) {
+        mHitListStale = false;
+        mHitCandidates.clear();
+        auto collect = [&](GameObject& o) {
+            if (std::any_of(o.mComponents.begin(), o.mComponents.end(),
+                            [](const auto& c) { return c->joinsHitTest(); })) {
+                mHitCandidates.push_back(&o);
+            }
+        };
+        forEachActive(*mSceneRoot, collect);
+        forEachActive(*mPersistentRoot, collect);
+    }
+    // The objects without a tap target or dialog would be passed over below;
+    // those with one keep their places in the drawing order.
+    const auto order = byDepth(mHitCandidates);
     const GameObject* modal = nullptr;
     for (auto it = order.rbegin(); it != order.rend() && modal == nullptr; ++it) {
         if (auto* m = it->obj->getComponent<Modal>(); m != nullptr && m->enabled) {

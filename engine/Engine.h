@@ -170,7 +170,7 @@ class Engine {
     void unregisterComponent(Component& c);
     void queueAwake(Component& c);
     // The tree's objects or components changed (added, removed, moved).
-    void treeChanged() { mListsStale = true; }
+    void treeChanged() { mListsStale = mHitListStale = true; }
 
   private:
     // Makes this engine the running one for as long as it lives.
@@ -201,6 +201,9 @@ class Engine {
     // Remakes the component lists below when the tree has changed.
     void refreshLists() const;
     std::vector<Drawn> drawOrder() const;
+    // `objects` in drawing order: by depth, each depth in the order given.
+    template <class Objects>
+    static std::vector<Drawn> byDepth(const Objects& objects);
     void flushAwake();
     void runStarts();
     void runUpdates(float dt);
@@ -247,6 +250,10 @@ class Engine {
     mutable std::vector<Component*> mUnstarted;
     mutable std::vector<Component*> mUpdating;
     std::vector<Component*> mFrameScratch;
+    // The reached objects with a tap target or dialog, in the order drawing
+    // visits objects; remade when the tree has changed and a tap arrives.
+    mutable bool mHitListStale = true;
+    mutable std::vector<GameObject*> mHitCandidates;
 
     std::vector<std::pair<std::string, SceneBuilder>> mScenes;
     std::optional<size_t> mPendingScene;

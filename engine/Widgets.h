@@ -61,6 +61,9 @@ class Collider : public Cloneable<Collider> {
     float width = 0, height = 0;
     bool contains(Vec2 worldPoint) const;
     Vec2 worldCenter() const;
+
+  private:
+    bool joinsHitTest() const override { return true; }
 };
 
 // On a tap, calls `method` on `target` with the tapped object as argument.
@@ -80,7 +83,9 @@ class TapMessage : public Cloneable<TapMessage> {
 };
 
 // Marks a dialog: while it is active it takes every tap behind it.
-class Modal : public Cloneable<Modal> {};
+class Modal : public Cloneable<Modal> {
+    bool joinsHitTest() const override { return true; }
+};
 
 // A named animation of its object over a fixed duration (the cup's
 // "shakeEvent", a "punchScale" pulse). `motion` gets the object, the pose at
