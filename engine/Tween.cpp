@@ -56,12 +56,11 @@ std::optional<Vec3> Tweens::destination(ObjectId id) const {
 
 void Tweens::advance(Engine& engine, float dt) {
     std::vector<TweenCompletion> finished;
-    // Tweens started by a completion below begin next frame.
-    std::vector<Tween> running = std::move(mTweens);
-    mTweens.clear();
-    std::vector<Tween> kept;
-    kept.reserve(running.size());
-    for (auto& tw : running) {
+    // Nothing below starts a tween before the completions are sent, and
+    // those started by a completion begin next frame. The tweens that go on
+    // keep their order, in place.
+    size_t kept = 0;
+    for (auto& tw : mTweens) {
         GameObject* obj = engine.object(tw.object);
         if (obj == nullptr) {
             continue;  // its object was destroyed
@@ -85,12 +84,13 @@ void Tweens::advance(Engine& engine, float dt) {
                 finished.push_back(std::move(tw.completion));
             }
         } else {
-            kept.push_back(std::move(tw));
+            if (&mTweens[kept] != &tw) {
+                mTweens[kept] = std::move(tw);
+            }
+            ++kept;
         }
     }
-    kept.insert(kept.end(), std::make_move_iterator(mTweens.begin()),
-                std::make_move_iterator(mTweens.end()));
-    mTweens = std::move(kept);
+    mTweens.erase(mTweens.begin() + static_cast<std::ptrdiff_t>(kept), mTweens.end());
     for (auto& c : finished) {
         if (c.argument != 0 && !engine.isAlive(c.argument)) {
             continue;  // the object it was about is gone
