@@ -147,6 +147,8 @@ class Component {
     bool mAwake = false;
     bool mStarted = false;
     bool mDestroyed = false;
+    // hasOwnUpdate(), asked once when the component is attached.
+    bool mUpdates = false;
 };
 
 // Whether `Derived` replaces Component::update. The engine asks only such

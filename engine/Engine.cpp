@@ -272,6 +272,17 @@ void Engine::forEachActive(GameObject& obj, const F& f) {
     }
 }
 
+template <class F>
+void Engine::forEachBusy(GameObject& obj, const F& f) {
+    if (!obj.mActive || obj.mPendingDestroy || obj.mBusy == 0) {
+        return;
+    }
+    f(obj);
+    for (const auto& c : obj.mChildren) {
+        forEachBusy(*c, f);
+    }
+}
+
 void Engine::refreshLists() const {
     if (!mListsStale) {
         return;
@@ -288,13 +299,13 @@ void Engine::refreshLists() const {
                 mUnstarted.push_back(c.get());
             }
             // Calling Component's own update would do nothing.
-            if (c->hasOwnUpdate()) {
+            if (c->mUpdates) {
                 mUpdating.push_back(c.get());
             }
         }
     };
-    forEachActive(*mPersistentRoot, collect);
-    forEachActive(*mSceneRoot, collect);
+    forEachBusy(*mPersistentRoot, collect);
+    forEachBusy(*mSceneRoot, collect);
 }
 
 void Engine::runStarts() {
@@ -314,6 +325,9 @@ void Engine::runStarts() {
         if (it != mComponents.end() && !it->second->mStarted && !it->second->mDestroyed) {
             it->second->mStarted = true;
             Component& c = *it->second;
+            if (!c.mUpdates) {
+                c.gameObject().addBusy(-1);
+            }
             runGuarded([&] { c.start(); });
         }
     }
@@ -416,6 +430,9 @@ void Engine::flushDestroyed() {
             c->onDestroy();
         }
         mComponents.erase(it);
+        if (c->mUpdates || !c->mStarted) {
+            owner.addBusy(-1);
+        }
         std::erase_if(owner.mComponents, [c](const auto& p) { return p.get() == c; });
         treeChanged();
     }

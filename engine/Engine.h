@@ -198,6 +198,9 @@ class Engine {
     };
     template <class F>
     static void forEachActive(GameObject& obj, const F& f);
+    // The same, passing over subtrees without a busy component.
+    template <class F>
+    static void forEachBusy(GameObject& obj, const F& f);
     // Remakes the component lists below when the tree has changed.
     void refreshLists() const;
     std::vector<Drawn> drawOrder() const;

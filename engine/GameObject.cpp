@@ -69,6 +69,7 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject& child) {
         if (it->get() == &child) {
             auto owned = std::move(*it);
             mChildren.erase(it);
+            addBusy(-static_cast<int64_t>(owned->mBusy));
             mEngine.treeChanged();
             owned->mParent = nullptr;
             return owned;
@@ -86,8 +87,15 @@ void GameObject::setParent(GameObject& newParent, bool keepWorldPosition) {
     auto owned = mParent->detachChild(*this);
     owned->mParent = &newParent;
     newParent.mChildren.push_back(std::move(owned));
+    newParent.addBusy(static_cast<int64_t>(mBusy));
     if (keepWorldPosition) {
         setWorldPosition(world);
+    }
+}
+
+void GameObject::addBusy(int64_t delta) {
+    for (GameObject* o = this; o != nullptr; o = o->mParent) {
+        o->mBusy = static_cast<uint64_t>(static_cast<int64_t>(o->mBusy) + delta);
     }
 }
 
@@ -171,6 +179,8 @@ std::vector<Component*> GameObject::components() const {
 
 void GameObject::attach(std::unique_ptr<Component> component) {
     component->mOwner = this;
+    component->mUpdates = component->hasOwnUpdate();
+    addBusy(1);  // not started yet
     component->mId = mEngine.registerComponent(*component);
     Component& ref = *component;
     mComponents.push_back(std::move(component));
