@@ -43,7 +43,7 @@ UIParticle* UIParticleSystem::AddParticle() {
         // The clone keeps the oldest particle's sprite and orientation.
         obj = &engine().instantiate(
             Particles.front()->gameObject(), emitter,
-            [](const Component& c) { return dynamic_cast<const UIParticle*>(&c) != nullptr; });
+            [](const Component& c) { return componentCast<UIParticle>(&c) != nullptr; });
     } else {
         obj = &emitter.createChild("Particle");
         auto& sprite = obj->addComponent<Sprite>();

@@ -4,6 +4,8 @@
 // a component by method name. A name is checked the moment it is used (when a
 // call is scheduled, a message sent or a tap target set), so a misspelt name
 // fails loudly instead of silently doing nothing.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -160,6 +163,25 @@ constexpr bool ownsUpdate() {
         !std::is_same_v<decltype(&Derived::quietFrames), uint64_t (Component::*)() const>;
     static_assert(update || !quiet, "a component that says when it acts acts in its update");
     return update;
+}
+
+// `component` as a T, or null when it is not one: a dynamic_cast that
+// remembers a few kinds of component that are not T, since lookups mostly
+// pass over components of other kinds and a failing cast is the slow one.
+template <class T, class C>
+auto* componentCast(C* component) {
+    using Result = std::conditional_t<std::is_const_v<C>, const T, T>;
+    thread_local std::array<const std::type_info*, 8> notT{};
+    thread_local size_t next = 0;
+    const std::type_info* kind = &typeid(*component);
+    if (std::find(notT.begin(), notT.end(), kind) != notT.end()) {
+        return static_cast<Result*>(nullptr);
+    }
+    auto* cast = dynamic_cast<Result*>(component);
+    if (cast == nullptr) {
+        notT[next++ % notT.size()] = kind;
+    }
+    return cast;
 }
 
 // Gives a component class its clone operation: `class Sprite : public

@@ -456,7 +456,7 @@ void Engine::deliverTap(Vec2 point) {
     const RunningScope running(*this);
     if (GameObject* hit = hitTest(point)) {
         for (auto* c : hit->components()) {
-            if (auto* tap = dynamic_cast<TapMessage*>(c); tap != nullptr && tap->enabled) {
+            if (auto* tap = componentCast<TapMessage>(c); tap != nullptr && tap->enabled) {
                 runGuarded([&] { tap->onTap(); });
             }
         }
@@ -468,7 +468,7 @@ int depthOf(const GameObject& o) {
     int d = 0;
     bool any = false;
     for (auto* c : o.components()) {
-        if (auto* w = dynamic_cast<Widget*>(c)) {
+        if (auto* w = componentCast<Widget>(c)) {
             d = any ? std::max(d, w->depth) : w->depth;
             any = true;
         }
@@ -536,7 +536,7 @@ void Engine::render(Renderer& renderer) const {
     renderer.beginFrame(mDesign.size());
     for (const auto& d : drawOrder()) {
         for (auto* c : d.obj->components()) {
-            if (auto* w = dynamic_cast<Widget*>(c); w != nullptr && w->enabled) {
+            if (auto* w = componentCast<Widget>(c); w != nullptr && w->enabled) {
                 w->draw(renderer);
             }
         }

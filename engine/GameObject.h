@@ -74,7 +74,7 @@ class GameObject {
     template <class T>
     T* getComponent() const {
         for (const auto& c : mComponents) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->mDestroyed) {
+            if (auto* t = componentCast<T>(c.get()); t != nullptr && !c->mDestroyed) {
                 return t;
             }
         }

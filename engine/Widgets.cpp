@@ -151,7 +151,7 @@ void TweenAnimation::update(float dt) {
 
 TweenAnimation* TweenAnimation::find(const GameObject& obj, std::string_view name) {
     for (auto* c : obj.components()) {
-        if (auto* a = dynamic_cast<TweenAnimation*>(c); a != nullptr && a->name == name) {
+        if (auto* a = componentCast<TweenAnimation>(c); a != nullptr && a->name == name) {
             return a;
         }
     }
