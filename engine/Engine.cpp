@@ -122,12 +122,15 @@ void Engine::cloneInto(const GameObject& src, GameObject& dst,
     dst.setLocalPosition(src.localPosition());
     dst.setLocalEuler(src.localEuler());
     dst.setLocalScale(src.localScale());
-    for (auto* c : src.components()) {
-        if (skip && skip(*c)) {
+    dst.mComponents.reserve(src.mComponents.size());
+    // Attaching to the new object leaves the original's components as they are.
+    for (const auto& c : src.mComponents) {
+        if (c->mDestroyed || (skip && skip(*c))) {
             continue;
         }
         dst.attach(c->clone());
     }
+    dst.mChildren.reserve(src.mChildren.size());
     for (auto* ch : src.children()) {
         cloneInto(*ch, dst.createChild(ch->name()), skip);
     }
