@@ -8,7 +8,9 @@ namespace rb {
 namespace {
 Vec2 rotate(Vec2 v, float degrees) {
     const float r = degrees * kPi / 180.f;
-    const float c = std::cos(r), s = std::sin(r);
+    // Most objects are not turned: cos(±0) is 1 and sin(±0) is ±0, exactly.
+    const float c = r == 0.f ? 1.f : std::cos(r);
+    const float s = r == 0.f ? r : std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 }  // namespace
