@@ -466,20 +466,17 @@ void Engine::deliverTap(Vec2 point) {
     }
 }
 
-namespace {
-int depthOf(const GameObject& o) {
+int Engine::depthOf(const GameObject& o) {
     int d = 0;
     bool any = false;
-    for (auto* c : o.components()) {
-        if (auto* w = componentCast<Widget>(c)) {
+    for (const auto& c : o.mComponents) {
+        if (auto* w = componentCast<Widget>(c.get()); w != nullptr && !c->mDestroyed) {
             d = any ? std::max(d, w->depth) : w->depth;
             any = true;
         }
     }
     return d;
 }
-
-}  // namespace
 
 template <class Objects>
 std::vector<Engine::Drawn> Engine::byDepth(const Objects& objects) {
@@ -538,8 +535,10 @@ GameObject* Engine::hitTest(Vec2 point) const {
 void Engine::render(Renderer& renderer) const {
     renderer.beginFrame(mDesign.size());
     for (const auto& d : drawOrder()) {
-        for (auto* c : d.obj->components()) {
-            if (auto* w = componentCast<Widget>(c); w != nullptr && w->enabled) {
+        // Drawing changes no component.
+        for (const auto& c : d.obj->mComponents) {
+            if (auto* w = componentCast<Widget>(c.get());
+                w != nullptr && w->enabled && !c->mDestroyed) {
                 w->draw(renderer);
             }
         }

@@ -203,6 +203,7 @@ class Engine {
     static void forEachBusy(GameObject& obj, const F& f);
     // Remakes the component lists below when the tree has changed.
     void refreshLists() const;
+    static int depthOf(const GameObject& o);
     std::vector<Drawn> drawOrder() const;
     // `objects` in drawing order: by depth, each depth in the order given.
     template <class Objects>
