@@ -216,19 +216,43 @@ GameObject* Engine::object(ObjectId id) const {
     return it == mObjects.end() || it->second->pendingDestroy() ? nullptr : it->second;
 }
 
+namespace {
+// Objects come and go by the thousand (dice, particles): the map nodes of
+// those gone are kept for those to come instead of being freed and allocated.
+template <class Map, class Nodes>
+void reuseInsert(Map& map, Nodes& free, uint64_t id, typename Map::mapped_type item) {
+    if (free.empty()) {
+        map.emplace(id, item);
+        return;
+    }
+    auto node = std::move(free.back());
+    free.pop_back();
+    node.key() = id;
+    node.mapped() = item;
+    map.insert(std::move(node));
+}
+
+template <class Map, class Nodes>
+void reuseErase(Map& map, Nodes& free, uint64_t id) {
+    if (auto node = map.extract(id)) {
+        free.push_back(std::move(node));
+    }
+}
+}  // namespace
+
 ObjectId Engine::registerObject(GameObject& obj) {
     const ObjectId id = mNextObjectId++;
-    mObjects.emplace(id, &obj);
+    reuseInsert(mObjects, mFreeObjectNodes, id, &obj);
     return id;
 }
 
 void Engine::unregisterObject(GameObject& obj) {
-    mObjects.erase(obj.id());
+    reuseErase(mObjects, mFreeObjectNodes, obj.id());
 }
 
 uint64_t Engine::registerComponent(Component& c) {
     const uint64_t id = mNextComponentId++;
-    mComponents.emplace(id, &c);
+    reuseInsert(mComponents, mFreeComponentNodes, id, &c);
     treeChanged();
     return id;
 }
@@ -238,7 +262,7 @@ void Engine::unregisterComponent(Component& c) {
         c.mDestroyed = true;
         c.onDestroy();
     }
-    mComponents.erase(c.id());
+    reuseErase(mComponents, mFreeComponentNodes, c.id());
     treeChanged();
 }
 
@@ -432,7 +456,7 @@ void Engine::flushDestroyed() {
         if (c->mAwake) {
             c->onDestroy();
         }
-        mComponents.erase(it);
+        reuseErase(mComponents, mFreeComponentNodes, id);
         if (c->mUpdates || !c->mStarted) {
             owner.addBusy(-1);
         }

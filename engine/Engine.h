@@ -240,6 +240,8 @@ class Engine {
     uint64_t mNextCallOrder = 0;
     std::unordered_map<ObjectId, GameObject*> mObjects;
     std::unordered_map<uint64_t, Component*> mComponents;
+    std::vector<std::unordered_map<ObjectId, GameObject*>::node_type> mFreeObjectNodes;
+    std::vector<std::unordered_map<uint64_t, Component*>::node_type> mFreeComponentNodes;
     std::vector<uint64_t> mAwakeQueue;
     std::vector<ObjectId> mDestroyQueue;
     std::vector<uint64_t> mComponentDestroyQueue;
