@@ -150,8 +150,10 @@ class Component {
     bool mAwake = false;
     bool mStarted = false;
     bool mDestroyed = false;
-    // hasOwnUpdate(), asked once when the component is attached.
+    // hasOwnUpdate() and joinsHitTest(), asked once when the component is
+    // attached.
     bool mUpdates = false;
+    bool mJoinsHitTest = false;
 };
 
 // Whether `Derived` replaces Component::update. The engine asks only such

@@ -300,13 +300,13 @@ void Engine::forEachActive(GameObject& obj, const F& f) {
 }
 
 template <class F>
-void Engine::forEachBusy(GameObject& obj, const F& f) {
-    if (!obj.mActive || obj.mPendingDestroy || obj.mBusy == 0) {
+void Engine::forEachCounted(int64_t GameObject::*count, GameObject& obj, const F& f) {
+    if (!obj.mActive || obj.mPendingDestroy || obj.*count == 0) {
         return;
     }
     f(obj);
     for (const auto& c : obj.mChildren) {
-        forEachBusy(*c, f);
+        forEachCounted(count, *c, f);
     }
 }
 
@@ -331,8 +331,8 @@ void Engine::refreshLists() const {
             }
         }
     };
-    forEachBusy(*mPersistentRoot, collect);
-    forEachBusy(*mSceneRoot, collect);
+    forEachCounted(&GameObject::mBusy, *mPersistentRoot, collect);
+    forEachCounted(&GameObject::mBusy, *mSceneRoot, collect);
 }
 
 void Engine::runStarts() {
@@ -353,7 +353,7 @@ void Engine::runStarts() {
             it->second->mStarted = true;
             Component& c = *it->second;
             if (!c.mUpdates) {
-                c.gameObject().addBusy(-1);
+                c.gameObject().addBelow(-1, 0);
             }
             runGuarded([&] { c.start(); });
         }
@@ -457,9 +457,7 @@ void Engine::flushDestroyed() {
             c->onDestroy();
         }
         reuseErase(mComponents, mFreeComponentNodes, id);
-        if (c->mUpdates || !c->mStarted) {
-            owner.addBusy(-1);
-        }
+        owner.addBelow(c->mUpdates || !c->mStarted ? -1 : 0, c->mJoinsHitTest ? -1 : 0);
         std::erase_if(owner.mComponents, [c](const auto& p) { return p.get() == c; });
         treeChanged();
     }
@@ -527,12 +525,12 @@ GameObject* Engine::hitTest(Vec2 point) const {
         mHitCandidates.clear();
         auto collect = [&](GameObject& o) {
             if (std::any_of(o.mComponents.begin(), o.mComponents.end(),
-                            [](const auto& c) { return c->joinsHitTest(); })) {
+                            [](const auto& c) { return c->mJoinsHitTest; })) {
                 mHitCandidates.push_back(&o);
             }
         };
-        forEachActive(*mSceneRoot, collect);
-        forEachActive(*mPersistentRoot, collect);
+        forEachCounted(&GameObject::mTapTargets, *mSceneRoot, collect);
+        forEachCounted(&GameObject::mTapTargets, *mPersistentRoot, collect);
     }
     // The objects without a tap target or dialog would be passed over below;
     // those with one keep their places in the drawing order.

@@ -198,9 +198,9 @@ class Engine {
     };
     template <class F>
     static void forEachActive(GameObject& obj, const F& f);
-    // The same, passing over subtrees without a busy component.
+    // The same, passing over subtrees whose `count` is 0.
     template <class F>
-    static void forEachBusy(GameObject& obj, const F& f);
+    static void forEachCounted(int64_t GameObject::*count, GameObject& obj, const F& f);
     // Remakes the component lists below when the tree has changed.
     void refreshLists() const;
     static int depthOf(const GameObject& o);

@@ -71,7 +71,7 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject& child) {
         if (it->get() == &child) {
             auto owned = std::move(*it);
             mChildren.erase(it);
-            addBusy(-static_cast<int64_t>(owned->mBusy));
+            addBelow(-owned->mBusy, -owned->mTapTargets);
             mEngine.treeChanged();
             owned->mParent = nullptr;
             return owned;
@@ -89,15 +89,16 @@ void GameObject::setParent(GameObject& newParent, bool keepWorldPosition) {
     auto owned = mParent->detachChild(*this);
     owned->mParent = &newParent;
     newParent.mChildren.push_back(std::move(owned));
-    newParent.addBusy(static_cast<int64_t>(mBusy));
+    newParent.addBelow(mBusy, mTapTargets);
     if (keepWorldPosition) {
         setWorldPosition(world);
     }
 }
 
-void GameObject::addBusy(int64_t delta) {
+void GameObject::addBelow(int64_t busy, int64_t tapTargets) {
     for (GameObject* o = this; o != nullptr; o = o->mParent) {
-        o->mBusy = static_cast<uint64_t>(static_cast<int64_t>(o->mBusy) + delta);
+        o->mBusy += busy;
+        o->mTapTargets += tapTargets;
     }
 }
 
@@ -182,7 +183,8 @@ std::vector<Component*> GameObject::components() const {
 void GameObject::attach(std::unique_ptr<Component> component) {
     component->mOwner = this;
     component->mUpdates = component->hasOwnUpdate();
-    addBusy(1);  // not started yet
+    component->mJoinsHitTest = component->joinsHitTest();
+    addBelow(1, component->mJoinsHitTest ? 1 : 0);  // busy: not started yet
     component->mId = mEngine.registerComponent(*component);
     Component& ref = *component;
     mComponents.push_back(std::move(component));

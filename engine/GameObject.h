@@ -105,14 +105,16 @@ class GameObject {
     GameObject* mParent = nullptr;
     std::vector<std::unique_ptr<GameObject>> mChildren;
     std::vector<std::unique_ptr<Component>> mComponents;
-    // Changes mBusy of this object and of its ancestors.
-    void addBusy(int64_t delta);
+    // Changes the counts of this object and of its ancestors.
+    void addBelow(int64_t busy, int64_t tapTargets);
 
     bool mActive = true;
     bool mPendingDestroy = false;
     // Components in this subtree that have not started yet or have an update
-    // of their own: the engine's frame lists pass over subtrees without any.
-    uint64_t mBusy = 0;
+    // of their own, and tap targets and dialogs: the engine's frame lists and
+    // hit testing pass over subtrees without any.
+    int64_t mBusy = 0;
+    int64_t mTapTargets = 0;
     Vec3 mLocalPosition{};
     Vec3 mLocalEuler{};
     Vec3 mLocalScale{1, 1, 1};
