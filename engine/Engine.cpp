@@ -131,8 +131,11 @@ void Engine::cloneInto(const GameObject& src, GameObject& dst,
         dst.attach(c->clone());
     }
     dst.mChildren.reserve(src.mChildren.size());
-    for (auto* ch : src.children()) {
-        cloneInto(*ch, dst.createChild(ch->name()), skip);
+    // By place, and only those there now: a copy made inside the original
+    // is not copied again.
+    for (size_t i = 0, n = src.mChildren.size(); i < n; ++i) {
+        const GameObject& child = *src.mChildren[i];
+        cloneInto(child, dst.createChild(child.name()), skip);
     }
 }
 
@@ -637,11 +640,11 @@ uint64_t Engine::quietFrames() const {
             return 0;
         }
     }
-    // Only a component with an update of its own acts by itself.
-    for (const Component* c : mUpdating) {
-        if (quiet == 0) {
-            break;
-        }
+    // Only a component with an update of its own acts by itself. The order
+    // does not matter; the scene's components, listed last, are the ones
+    // most often busy (particles), so they are asked first.
+    for (auto it = mUpdating.rbegin(); it != mUpdating.rend() && quiet > 0; ++it) {
+        const Component* c = *it;
         if (c->mStarted && !c->mDestroyed && c->enabled) {
             quiet = std::min(quiet, c->quietFrames());
         }
