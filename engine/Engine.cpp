@@ -277,9 +277,11 @@ void Engine::queueAwake(Component& c) {
 }
 
 void Engine::flushAwake() {
+    // In batches, since an awake may queue more; both buffers keep their room.
+    std::vector<uint64_t> queue = std::exchange(mAwakeSpare, {});
     while (!mAwakeQueue.empty()) {
-        auto queue = std::move(mAwakeQueue);
-        mAwakeQueue.clear();
+        queue.clear();
+        queue.swap(mAwakeQueue);
         for (uint64_t id : queue) {
             auto it = mComponents.find(id);
             if (it != mComponents.end() && !it->second->mAwake && !it->second->mDestroyed) {
@@ -289,6 +291,8 @@ void Engine::flushAwake() {
             }
         }
     }
+    queue.clear();
+    mAwakeSpare = std::move(queue);
 }
 
 template <class F>
@@ -464,8 +468,10 @@ void Engine::flushDestroyed() {
         std::erase_if(owner.mComponents, [c](const auto& p) { return p.get() == c; });
         treeChanged();
     }
+    std::vector<ObjectId> queue = std::exchange(mDestroySpare, {});
     while (!mDestroyQueue.empty()) {
-        auto queue = std::exchange(mDestroyQueue, {});
+        queue.clear();
+        queue.swap(mDestroyQueue);
         for (ObjectId id : queue) {
             auto it = mObjects.find(id);
             if (it == mObjects.end()) {
@@ -478,6 +484,8 @@ void Engine::flushDestroyed() {
             }
         }
     }
+    queue.clear();
+    mDestroySpare = std::move(queue);
 }
 
 void Engine::deliverTap(Vec2 point) {

@@ -244,6 +244,9 @@ class Engine {
     std::vector<std::unordered_map<uint64_t, Component*>::node_type> mFreeComponentNodes;
     std::vector<uint64_t> mAwakeQueue;
     std::vector<ObjectId> mDestroyQueue;
+    // Emptied buffers of the two queues, kept for their room.
+    std::vector<uint64_t> mAwakeSpare;
+    std::vector<ObjectId> mDestroySpare;
     std::vector<uint64_t> mComponentDestroyQueue;
     std::vector<Call> mCalls;
     // The components a frame reaches (on objects that are active, as are
