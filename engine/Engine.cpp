@@ -260,17 +260,30 @@ uint64_t Engine::registerComponent(Component& c) {
     return id;
 }
 
+Engine::ComponentRef Engine::refer(Component& c) const {
+    return {&c, c.id(), mComponentsFreed};
+}
+
+Component* Engine::resolve(const ComponentRef& ref) const {
+    if (ref.freedAt == mComponentsFreed) {
+        return ref.component;
+    }
+    auto it = mComponents.find(ref.id);
+    return it == mComponents.end() ? nullptr : it->second;
+}
+
 void Engine::unregisterComponent(Component& c) {
     if (c.mAwake && !c.mDestroyed) {
         c.mDestroyed = true;
         c.onDestroy();
     }
     reuseErase(mComponents, mFreeComponentNodes, c.id());
+    ++mComponentsFreed;
     treeChanged();
 }
 
 void Engine::queueAwake(Component& c) {
-    mAwakeQueue.push_back(c.id());
+    mAwakeQueue.push_back(refer(c));
     if (!mInFrame && mScenes.empty()) {
         flushAwake();  // objects made outside any scene (tests) wake at once
     }
@@ -278,15 +291,15 @@ void Engine::queueAwake(Component& c) {
 
 void Engine::flushAwake() {
     // In batches, since an awake may queue more; both buffers keep their room.
-    std::vector<uint64_t> queue = std::exchange(mAwakeSpare, {});
+    std::vector<ComponentRef> queue = std::exchange(mAwakeSpare, {});
     while (!mAwakeQueue.empty()) {
         queue.clear();
         queue.swap(mAwakeQueue);
-        for (uint64_t id : queue) {
-            auto it = mComponents.find(id);
-            if (it != mComponents.end() && !it->second->mAwake && !it->second->mDestroyed) {
-                it->second->mAwake = true;
-                Component& c = *it->second;
+        for (const ComponentRef& ref : queue) {
+            Component* found = resolve(ref);
+            if (found != nullptr && !found->mAwake && !found->mDestroyed) {
+                found->mAwake = true;
+                Component& c = *found;
                 runGuarded([&] { c.awake(); });
             }
         }
@@ -347,18 +360,18 @@ void Engine::runStarts() {
     if (mUnstarted.empty()) {
         return;
     }
-    // By id: outside a frame a start may destroy objects at once.
-    std::vector<uint64_t> pending;
-    for (const Component* c : mUnstarted) {
+    // Outside a frame a start may destroy objects at once.
+    std::vector<ComponentRef> pending;
+    for (Component* c : mUnstarted) {
         if (!c->mStarted && !c->mDestroyed && c->enabled) {
-            pending.push_back(c->id());
+            pending.push_back(refer(*c));
         }
     }
-    for (uint64_t id : pending) {
-        auto it = mComponents.find(id);
-        if (it != mComponents.end() && !it->second->mStarted && !it->second->mDestroyed) {
-            it->second->mStarted = true;
-            Component& c = *it->second;
+    for (const ComponentRef& ref : pending) {
+        Component* found = resolve(ref);
+        if (found != nullptr && !found->mStarted && !found->mDestroyed) {
+            found->mStarted = true;
+            Component& c = *found;
             if (!c.mUpdates) {
                 c.gameObject().addBelow(-1, 0);
             }
@@ -466,6 +479,7 @@ void Engine::flushDestroyed() {
         reuseErase(mComponents, mFreeComponentNodes, id);
         owner.addBelow(c->mUpdates || !c->mStarted ? -1 : 0, c->mJoinsHitTest ? -1 : 0);
         std::erase_if(owner.mComponents, [c](const auto& p) { return p.get() == c; });
+        ++mComponentsFreed;
         treeChanged();
     }
     std::vector<ObjectId> queue = std::exchange(mDestroySpare, {});

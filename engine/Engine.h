@@ -191,6 +191,15 @@ class Engine {
         uint64_t component;
         std::string method;
     };
+    // A component to reach later: by pointer while no component has been
+    // freed since, otherwise by id (it may be gone).
+    struct ComponentRef {
+        Component* component;
+        uint64_t id;
+        uint64_t freedAt;
+    };
+    ComponentRef refer(Component& c) const;
+    Component* resolve(const ComponentRef& ref) const;
     struct Drawn {
         int depth;
         size_t order;
@@ -238,14 +247,15 @@ class Engine {
     ObjectId mNextObjectId = 1;
     uint64_t mNextComponentId = 1;
     uint64_t mNextCallOrder = 0;
+    uint64_t mComponentsFreed = 0;
     std::unordered_map<ObjectId, GameObject*> mObjects;
     std::unordered_map<uint64_t, Component*> mComponents;
     std::vector<std::unordered_map<ObjectId, GameObject*>::node_type> mFreeObjectNodes;
     std::vector<std::unordered_map<uint64_t, Component*>::node_type> mFreeComponentNodes;
-    std::vector<uint64_t> mAwakeQueue;
+    std::vector<ComponentRef> mAwakeQueue;
     std::vector<ObjectId> mDestroyQueue;
     // Emptied buffers of the two queues, kept for their room.
-    std::vector<uint64_t> mAwakeSpare;
+    std::vector<ComponentRef> mAwakeSpare;
     std::vector<ObjectId> mDestroySpare;
     std::vector<uint64_t> mComponentDestroyQueue;
     std::vector<Call> mCalls;
