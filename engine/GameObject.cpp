@@ -127,15 +127,20 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
-Vec3 GameObject::worldPosition() const {
+GameObject::WorldPose GameObject::worldPose() const {
     if (mParent == nullptr) {
-        return mLocalPosition;
+        return {mLocalPosition, mLocalScale, mLocalEuler.z + 0.f};
     }
-    const Vec3 pw = mParent->worldPosition();
-    const Vec3 ps = mParent->worldScale();
-    const Vec2 v =
-        rotate({mLocalPosition.x * ps.x, mLocalPosition.y * ps.y}, mParent->worldRotationZ());
-    return {pw.x + v.x, pw.y + v.y, pw.z + mLocalPosition.z * ps.z};
+    // One walk up the parents gives all three.
+    const WorldPose p = mParent->worldPose();
+    const Vec2 v = rotate({mLocalPosition.x * p.scale.x, mLocalPosition.y * p.scale.y}, p.rotationZ);
+    return {{p.position.x + v.x, p.position.y + v.y, p.position.z + mLocalPosition.z * p.scale.z},
+            {p.scale.x * mLocalScale.x, p.scale.y * mLocalScale.y, p.scale.z * mLocalScale.z},
+            mLocalEuler.z + p.rotationZ};
+}
+
+Vec3 GameObject::worldPosition() const {
+    return worldPose().position;
 }
 
 void GameObject::setWorldPosition(Vec3 p) {
@@ -143,29 +148,27 @@ void GameObject::setWorldPosition(Vec3 p) {
         mLocalPosition = p;
         return;
     }
-    const Vec3 pw = mParent->worldPosition();
-    const Vec3 ps = mParent->worldScale();
-    const Vec2 v = rotate({p.x - pw.x, p.y - pw.y}, -mParent->worldRotationZ());
+    const WorldPose parent = mParent->worldPose();
+    const Vec3 pw = parent.position;
+    const Vec3 ps = parent.scale;
+    const Vec2 v = rotate({p.x - pw.x, p.y - pw.y}, -parent.rotationZ);
     auto safeDiv = [](float a, float b) { return b == 0.f ? 0.f : a / b; };
     mLocalPosition = {safeDiv(v.x, ps.x), safeDiv(v.y, ps.y), safeDiv(p.z - pw.z, ps.z)};
 }
 
 float GameObject::worldRotationZ() const {
-    return mLocalEuler.z + (mParent != nullptr ? mParent->worldRotationZ() : 0.f);
+    return worldPose().rotationZ;
 }
 
 Vec3 GameObject::worldScale() const {
-    if (mParent == nullptr) {
-        return mLocalScale;
-    }
-    const Vec3 ps = mParent->worldScale();
-    return {ps.x * mLocalScale.x, ps.y * mLocalScale.y, ps.z * mLocalScale.z};
+    return worldPose().scale;
 }
 
 Vec2 GameObject::worldToLocal(Vec2 world) const {
-    const Vec3 wp = worldPosition();
-    const Vec3 ws = worldScale();
-    const Vec2 v = rotate({world.x - wp.x, world.y - wp.y}, -worldRotationZ());
+    const WorldPose pose = worldPose();
+    const Vec3 wp = pose.position;
+    const Vec3 ws = pose.scale;
+    const Vec2 v = rotate({world.x - wp.x, world.y - wp.y}, -pose.rotationZ);
     auto safeDiv = [](float a, float b) { return b == 0.f ? 0.f : a / b; };
     return {safeDiv(v.x, ws.x), safeDiv(v.y, ws.y)};
 }

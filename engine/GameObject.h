@@ -96,6 +96,12 @@ class GameObject {
 
   private:
     friend class Engine;
+    struct WorldPose {
+        Vec3 position;
+        Vec3 scale;
+        float rotationZ;
+    };
+    WorldPose worldPose() const;
     void attach(std::unique_ptr<Component> component);
     std::unique_ptr<GameObject> detachChild(GameObject& child);
 
