@@ -256,8 +256,63 @@ void Engine::unregisterObject(GameObject& obj) {
 uint64_t Engine::registerComponent(Component& c) {
     const uint64_t id = mNextComponentId++;
     reuseInsert(mComponents, mFreeComponentNodes, id, &c);
-    treeChanged();
     return id;
+}
+
+void Engine::componentAttached(Component& c) {
+    if (c.mJoinsHitTest) {
+        mHitListStale = true;
+    }
+    if (mListsStale || !reached(c.gameObject())) {
+        return;  // the lists hold only what a frame reaches
+    }
+    if (!insertInOrder(mUnstarted, c) || (c.mUpdates && !insertInOrder(mUpdating, c))) {
+        mListsStale = true;
+    }
+}
+
+bool Engine::reached(const GameObject& obj) {
+    for (const GameObject* o = &obj; o != nullptr; o = o->mParent) {
+        if (!o->mActive || o->mPendingDestroy) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Engine::insertInOrder(std::vector<Component*>& list, Component& c) {
+    if (list.empty()) {
+        list.push_back(&c);
+        return true;
+    }
+    // The newest component of a childless object that is its parent's last
+    // child (a particle, mostly) comes after its object's other components,
+    // or after those of the previous sibling when that has no children.
+    const GameObject& obj = c.gameObject();
+    const GameObject* parent = obj.mParent;
+    if (!obj.mChildren.empty() || parent == nullptr || parent->mChildren.back().get() != &obj) {
+        return false;
+    }
+    auto after = [&](const GameObject& kin) -> bool {
+        for (size_t i = list.size(); i-- > 0;) {
+            for (const auto& k : kin.mComponents) {
+                if (k.get() == list[i] && k.get() != &c) {
+                    list.insert(list.begin() + static_cast<std::ptrdiff_t>(i) + 1, &c);
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (after(obj)) {
+        return true;
+    }
+    const size_t count = parent->mChildren.size();
+    if (count < 2) {
+        return false;
+    }
+    const GameObject& previous = *parent->mChildren[count - 2];
+    return previous.mChildren.empty() && after(previous);
 }
 
 Engine::ComponentRef Engine::refer(Component& c) const {

@@ -167,6 +167,8 @@ class Engine {
     ObjectId registerObject(GameObject& obj);
     void unregisterObject(GameObject& obj);
     uint64_t registerComponent(Component& c);
+    // `c` was attached to its object, after every other component there.
+    void componentAttached(Component& c);
     void unregisterComponent(Component& c);
     void queueAwake(Component& c);
     // The tree's objects or components changed (added, removed, moved).
@@ -212,6 +214,12 @@ class Engine {
     static void forEachCounted(int64_t GameObject::*count, GameObject& obj, const F& f);
     // Remakes the component lists below when the tree has changed.
     void refreshLists() const;
+    // Whether a frame reaches the object: it and its ancestors are active
+    // and none is being destroyed.
+    static bool reached(const GameObject& obj);
+    // Puts a newly attached component into a fresh list where remaking the
+    // list would; false when its place is not known that cheaply.
+    static bool insertInOrder(std::vector<Component*>& list, Component& c);
     static int depthOf(const GameObject& o);
     std::vector<Drawn> drawOrder() const;
     // `objects` in drawing order: by depth, each depth in the order given.

@@ -191,6 +191,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
     component->mId = mEngine.registerComponent(*component);
     Component& ref = *component;
     mComponents.push_back(std::move(component));
+    mEngine.componentAttached(ref);
     mEngine.queueAwake(ref);
 }
 
