@@ -152,7 +152,14 @@ void Engine::destroy(GameObject& obj) {
         return;
     }
     obj.mPendingDestroy = true;
-    treeChanged();
+    // The frame no longer reaches the object or anything below it.
+    mHitListStale = true;
+    ++mTreeVersion;
+    if (obj.mBusy > kForgetInPlace) {
+        mListsStale = true;
+    } else {
+        forgetBusy(obj);
+    }
     mDestroyQueue.push_back(obj.id());
     if (!mInFrame) {
         flushDestroyed();
@@ -334,7 +341,31 @@ void Engine::unregisterComponent(Component& c) {
     }
     reuseErase(mComponents, mFreeComponentNodes, c.id());
     ++mComponentsFreed;
-    treeChanged();
+    forget(c);
+}
+
+void Engine::forget(const Component& c) {
+    ++mTreeVersion;
+    if (c.mJoinsHitTest) {
+        mHitListStale = true;
+    }
+    if (!mListsStale && (c.mUpdates || !c.mStarted)) {
+        auto same = [&c](const Component* p) { return p == &c; };
+        std::erase_if(mUnstarted, same);
+        std::erase_if(mUpdating, same);
+    }
+}
+
+void Engine::forgetBusy(const GameObject& obj) {
+    if (obj.mBusy == 0) {
+        return;
+    }
+    for (const auto& c : obj.mComponents) {
+        forget(*c);
+    }
+    for (const auto& child : obj.mChildren) {
+        forgetBusy(*child);
+    }
 }
 
 void Engine::queueAwake(Component& c) {
@@ -442,6 +473,7 @@ void Engine::runUpdates(float dt) {
     refreshLists();
     std::vector<Component*> order = std::exchange(mFrameScratch, {});
     order.clear();
+    const uint64_t version = mTreeVersion;
     for (Component* c : mUpdating) {
         if (c->mStarted && !c->mDestroyed && c->enabled) {
             order.push_back(c);
@@ -454,9 +486,9 @@ void Engine::runUpdates(float dt) {
             continue;
         }
         Component& c = *component;
-        // While the lists are fresh no object was hidden or destroyed since
-        // they were collected.
-        if (mListsStale &&
+        // While the tree is as it was when the list was collected, the
+        // component's object is active and stays.
+        if (mTreeVersion != version &&
             (c.gameObject().pendingDestroy() || !c.gameObject().activeInHierarchy())) {
             continue;
         }
@@ -533,9 +565,9 @@ void Engine::flushDestroyed() {
         }
         reuseErase(mComponents, mFreeComponentNodes, id);
         owner.addBelow(c->mUpdates || !c->mStarted ? -1 : 0, c->mJoinsHitTest ? -1 : 0);
+        forget(*c);
         std::erase_if(owner.mComponents, [c](const auto& p) { return p.get() == c; });
         ++mComponentsFreed;
-        treeChanged();
     }
     std::vector<ObjectId> queue = std::exchange(mDestroySpare, {});
     while (!mDestroyQueue.empty()) {

@@ -172,7 +172,10 @@ class Engine {
     void unregisterComponent(Component& c);
     void queueAwake(Component& c);
     // The tree's objects or components changed (added, removed, moved).
-    void treeChanged() { mListsStale = mHitListStale = true; }
+    void treeChanged() {
+        mListsStale = mHitListStale = true;
+        ++mTreeVersion;
+    }
 
   private:
     // Makes this engine the running one for as long as it lives.
@@ -220,6 +223,13 @@ class Engine {
     // Puts a newly attached component into a fresh list where remaking the
     // list would; false when its place is not known that cheaply.
     static bool insertInOrder(std::vector<Component*>& list, Component& c);
+    // A component leaves the tree, or the frame no longer reaches it: the
+    // fresh lists lose it in place.
+    void forget(const Component& c);
+    // The same for the busy components of a subtree.
+    void forgetBusy(const GameObject& obj);
+    // Up to this many busy components leave the lists in place; more remake them.
+    static constexpr int64_t kForgetInPlace = 8;
     static int depthOf(const GameObject& o);
     std::vector<Drawn> drawOrder() const;
     // `objects` in drawing order: by depth, each depth in the order given.
@@ -274,6 +284,9 @@ class Engine {
     // Remade after anything is added, removed, moved, shown, hidden or
     // destroyed, so a frame walks only these instead of every object.
     mutable bool mListsStale = true;
+    // Counts the changes that may hide or remove a component, those made to
+    // the lists in place too.
+    uint64_t mTreeVersion = 0;
     mutable std::vector<Component*> mUnstarted;
     mutable std::vector<Component*> mUpdating;
     std::vector<Component*> mFrameScratch;

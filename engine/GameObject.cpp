@@ -72,7 +72,6 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject& child) {
             auto owned = std::move(*it);
             mChildren.erase(it);
             addBelow(-owned->mBusy, -owned->mTapTargets);
-            mEngine.treeChanged();
             owned->mParent = nullptr;
             return owned;
         }
@@ -90,6 +89,7 @@ void GameObject::setParent(GameObject& newParent, bool keepWorldPosition) {
     owned->mParent = &newParent;
     newParent.mChildren.push_back(std::move(owned));
     newParent.addBelow(mBusy, mTapTargets);
+    mEngine.treeChanged();
     if (keepWorldPosition) {
         setWorldPosition(world);
     }
