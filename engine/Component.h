@@ -168,14 +168,20 @@ constexpr bool ownsUpdate() {
 }
 
 // `component` as a T, or null when it is not one: a dynamic_cast that
-// remembers a few kinds of component that are not T, since lookups mostly
-// pass over components of other kinds and a failing cast is the slow one.
+// knows a component that is exactly a T at once and remembers a few kinds of
+// component that are not T, since lookups mostly pass over components of
+// other kinds and a failing cast is the slow one.
 template <class T, class C>
 auto* componentCast(C* component) {
     using Result = std::conditional_t<std::is_const_v<C>, const T, T>;
     thread_local std::array<const std::type_info*, 8> notT{};
     thread_local size_t next = 0;
     const std::type_info* kind = &typeid(*component);
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (kind == &typeid(T)) {
+            return static_cast<Result*>(component);  // exactly a T
+        }
+    }
     if (std::find(notT.begin(), notT.end(), kind) != notT.end()) {
         return static_cast<Result*>(nullptr);
     }
