@@ -133,7 +133,8 @@ GameObject::WorldPose GameObject::worldPose() const {
     }
     // One walk up the parents gives all three.
     const WorldPose p = mParent->worldPose();
-    const Vec2 v = rotate({mLocalPosition.x * p.scale.x, mLocalPosition.y * p.scale.y}, p.rotationZ);
+    const Vec2 v =
+        rotate({mLocalPosition.x * p.scale.x, mLocalPosition.y * p.scale.y}, p.rotationZ);
     return {{p.position.x + v.x, p.position.y + v.y, p.position.z + mLocalPosition.z * p.scale.z},
             {p.scale.x * mLocalScale.x, p.scale.y * mLocalScale.y, p.scale.z * mLocalScale.z},
             mLocalEuler.z + p.rotationZ};

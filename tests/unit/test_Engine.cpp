@@ -2,8 +2,11 @@
 // tweens, scene loads and hit testing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -433,6 +436,215 @@ TEST(Engine, SkippedFramesLeaveCallsInTheirFrameAndTheClockAsIfEachRan) {
         EXPECT_EQ(calls[0].size(), 2u);
         EXPECT_EQ(frames[1], frames[0]);
         EXPECT_EQ(frames[0], 1u + 18u + 400u);
+    }
+}
+
+// Writes down, in one shared trace, when it starts and each frame it updates.
+struct Trace {
+    int numbers = 0;
+    std::vector<int> starts, updates;
+};
+class Traced : public Cloneable<Traced> {
+  public:
+    explicit Traced(Trace* t) : trace(t) {}
+    // A copy is a component of its own: a number of its own and not started.
+    Traced(const Traced& other) : Cloneable(other), trace(other.trace) {}
+    void awake() override { number = ++trace->numbers; }
+    void start() override {
+        started = true;
+        trace->starts.push_back(number);
+    }
+    void update(float) override { trace->updates.push_back(number); }
+    Trace* trace = nullptr;
+    int number = 0;
+    bool started = false;
+};
+
+// Hides or destroys another object in the middle of a frame, once.
+class Saboteur : public Cloneable<Saboteur> {
+  public:
+    GameObject* target = nullptr;
+    bool destroy = false;
+    void update(float) override {
+        if (target != nullptr) {
+            destroy ? engine().destroy(*target) : target->setActive(false);
+            target = nullptr;
+        }
+    }
+    uint64_t quietFrames() const override { return target != nullptr ? 0 : kQuietUntilInput; }
+};
+
+// What a frame reaches, as a plain walk of the tree finds it: surviving
+// objects first for starts and updates, the scene first for drawing.
+void reachedObjects(GameObject& o, std::vector<GameObject*>& out) {
+    if (!o.activeSelf() || o.pendingDestroy()) {
+        return;
+    }
+    out.push_back(&o);
+    for (size_t i = 0; i < o.childCount(); ++i) {
+        reachedObjects(o.child(i), out);
+    }
+}
+
+std::vector<Traced*> reachedTraced(Engine& e) {
+    std::vector<GameObject*> objects;
+    reachedObjects(e.persistentRoot(), objects);
+    reachedObjects(e.sceneRoot(), objects);
+    std::vector<Traced*> out;
+    for (GameObject* o : objects) {
+        for (Component* c : o->components()) {
+            if (auto* t = dynamic_cast<Traced*>(c); t != nullptr && t->enabled) {
+                out.push_back(t);
+            }
+        }
+    }
+    return out;
+}
+
+// The topmost object with an enabled tap target, every one of which covers the origin.
+GameObject* expectedHit(Engine& e) {
+    std::vector<GameObject*> objects;
+    reachedObjects(e.sceneRoot(), objects);
+    reachedObjects(e.persistentRoot(), objects);
+    auto depth = [](const GameObject& o) {
+        int d = 0;
+        bool any = false;
+        for (Component* c : o.components()) {
+            if (auto* w = dynamic_cast<Widget*>(c)) {
+                d = any ? std::max(d, w->depth) : w->depth;
+                any = true;
+            }
+        }
+        return d;
+    };
+    std::stable_sort(objects.begin(), objects.end(), [&](const GameObject* a, const GameObject* b) {
+        return depth(*a) < depth(*b);
+    });
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        if (auto* col = (*it)->getComponent<Collider>(); col != nullptr && col->enabled) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+// The engine keeps lists of what a frame starts, updates and hit-tests instead
+// of walking every object; through any sequence of changes to the tree they
+// must say what a walk of the tree says, in the same order.
+TEST(Engine, FramesFollowTheTreeThroughRandomChanges) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](size_t n) {
+            return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+        };
+        auto chance = [&](int percent) { return static_cast<int>(pick(100)) < percent; };
+        Engine e;
+        Trace trace;
+        // Updated before anything else: the first surviving object.
+        GameObject& first = e.createObject("saboteur");
+        e.dontDestroyOnLoad(first);
+        auto& saboteur = first.addComponent<Saboteur>();
+        std::vector<ObjectId> made;
+        auto live = [&] {
+            std::vector<GameObject*> out;
+            for (ObjectId id : made) {
+                if (GameObject* o = e.object(id)) {
+                    out.push_back(o);
+                }
+            }
+            return out;
+        };
+        auto addTraced = [&](GameObject& o) { o.addComponent<Traced>(&trace); };
+        auto dress = [&](GameObject& o) {
+            if (chance(70)) {
+                addTraced(o);
+            }
+            if (chance(50)) {
+                o.addComponent<Sprite>().depth = static_cast<int>(pick(4));
+            }
+            if (chance(30)) {
+                auto& col = o.addComponent<Collider>();
+                col.width = col.height = 10;
+            }
+        };
+        for (int step = 0; step < 150; ++step) {
+            const auto objects = live();
+            GameObject* some = objects.empty() ? nullptr : objects[pick(objects.size())];
+            switch (objects.empty() ? 0 : pick(9)) {
+                case 0: {  // a new object, often a leaf under a busy parent
+                    GameObject& o =
+                        e.createObject("o", some != nullptr && chance(80) ? some : nullptr);
+                    made.push_back(o.id());
+                    dress(o);
+                    break;
+                }
+                case 1:
+                    addTraced(*some);
+                    break;
+                case 2:
+                    some->setActive(!some->activeSelf());
+                    break;
+                case 3:
+                    if (auto* t = some->getComponent<Traced>()) {
+                        t->enabled = !t->enabled;
+                    }
+                    break;
+                case 4:
+                    e.destroy(*some);
+                    break;
+                case 5:
+                    if (auto* t = some->getComponent<Traced>()) {
+                        e.destroy(*t);
+                    }
+                    break;
+                case 6: {
+                    GameObject* to = objects[pick(objects.size())];
+                    some->setParent(chance(20) ? e.sceneRoot() : *to, true);
+                    break;
+                }
+                case 7:
+                    e.dontDestroyOnLoad(*some);
+                    break;
+                default: {
+                    GameObject* into = objects[pick(objects.size())];
+                    if (into != some && !into->isDescendantOf(*some)) {
+                        made.push_back(e.instantiate(*some, *into).id());
+                    }
+                    break;
+                }
+            }
+            // Now and then an object goes in the middle of the next frame. The
+            // frame's updates were chosen at its start: a hidden object's
+            // components, and those of a destroyed object itself, are passed over.
+            GameObject* sabotaged = nullptr;
+            if (const auto now = live(); !now.empty() && chance(25)) {
+                sabotaged = now[pick(now.size())];
+                saboteur.target = sabotaged;
+                saboteur.destroy = chance(50);
+            }
+            std::vector<int> starts, updates;
+            for (Traced* t : reachedTraced(e)) {
+                if (!t->started) {
+                    starts.push_back(t->number);
+                }
+                const GameObject& owner = t->gameObject();
+                const bool passedOver =
+                    sabotaged != nullptr &&
+                    (saboteur.destroy ? &owner == sabotaged
+                                      : &owner == sabotaged || owner.isDescendantOf(*sabotaged));
+                if (!passedOver) {
+                    updates.push_back(t->number);
+                }
+            }
+            trace.starts.clear();
+            trace.updates.clear();
+            e.tick();
+            ASSERT_EQ(trace.starts, starts) << "step " << step;
+            ASSERT_EQ(trace.updates, updates) << "step " << step;
+            ASSERT_EQ(e.quietFrames() == 0, !reachedTraced(e).empty()) << "step " << step;
+            ASSERT_EQ(e.hitTest({0, 0}), expectedHit(e)) << "step " << step;
+        }
     }
 }
 
