@@ -3,7 +3,9 @@
 // drawing, sound output and the screen's size. Input arrives through Input,
 // stored preferences through PreferenceStore.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +36,38 @@ class Renderer {
     virtual void endFrame() = 0;
 };
 
-// A sound clip: mono 16-bit samples. Clips are shared, never copied.
+// A clip's mono 16-bit samples: given, or made when they are first read, so
+// an effect synthesised in code costs its making only once it is first heard.
+class ClipSamples {
+  public:
+    explicit ClipSamples(std::vector<int16_t> samples) : mSamples(std::move(samples)) {}
+    explicit ClipSamples(std::function<std::vector<int16_t>()> make) : mMake(std::move(make)) {}
+
+    const int16_t* data() const { return samples().data(); }
+    size_t size() const { return samples().size(); }
+    bool empty() const { return samples().empty(); }
+    std::vector<int16_t>::const_iterator begin() const { return samples().begin(); }
+    std::vector<int16_t>::const_iterator end() const { return samples().end(); }
+
+  private:
+    const std::vector<int16_t>& samples() const {
+        std::call_once(mMade, [this] {
+            if (mMake) {
+                mSamples = mMake();
+                mMake = nullptr;
+            }
+        });
+        return mSamples;
+    }
+    mutable std::once_flag mMade;
+    mutable std::function<std::vector<int16_t>()> mMake;
+    mutable std::vector<int16_t> mSamples;
+};
+
+// A sound clip. Clips are shared, never copied.
 struct AudioClip {
     std::string name;
-    std::shared_ptr<const std::vector<int16_t>> samples;
+    std::shared_ptr<const ClipSamples> samples;
     int sampleRate = 44100;
 };
 

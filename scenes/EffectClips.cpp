@@ -15,24 +15,41 @@ namespace rb {
 namespace {
 constexpr int kRate = 44100;
 
+int samplesIn(float seconds) {
+    return static_cast<int>(seconds * kRate);
+}
+
 // A tiny linear congruential noise source, fixed so the clips never change.
+// The clips draw from one sequence in turn: each starts where the previous
+// noisy clip left it, whichever is made first.
 struct Noise {
     uint32_t state = 12345;
     float next() {
         state = state * 1664525u + 1013904223u;
         return static_cast<float>(state >> 8) / static_cast<float>(1u << 23) - 1.f;
     }
+    static Noise after(int draws) {
+        Noise noise;
+        for (int i = 0; i < draws; ++i) {
+            noise.next();
+        }
+        return noise;
+    }
 };
 
-AudioClip render(const char* name, float seconds, const std::function<float(float)>& wave) {
-    const int n = static_cast<int>(seconds * kRate);
-    auto samples = std::make_shared<std::vector<int16_t>>(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i) / kRate;
-        const float v = std::clamp(wave(t), -1.f, 1.f);
-        (*samples)[static_cast<size_t>(i)] = static_cast<int16_t>(v * 30000);
-    }
-    return {name, samples, kRate};
+// The clip's samples are made when the clip is first heard.
+AudioClip render(const char* name, float seconds, std::function<float(float)> wave) {
+    const int n = samplesIn(seconds);
+    auto make = [n, wave = std::move(wave)]() mutable {
+        std::vector<int16_t> samples(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            const float v = std::clamp(wave(t), -1.f, 1.f);
+            samples[static_cast<size_t>(i)] = static_cast<int16_t>(v * 30000);
+        }
+        return samples;
+    };
+    return {name, std::make_shared<const ClipSamples>(std::move(make)), kRate};
 }
 
 float tone(float freq, float t) {
@@ -44,9 +61,9 @@ float decay(float t, float rate) {
 
 std::vector<AudioClip> synthesise() {
     std::vector<AudioClip> clips;
-    Noise noise;
     // 0: dice landing on felt: a soft thud with a little rattle.
-    clips.push_back(render("dice_land", 0.18f, [&](float t) {
+    constexpr float kLandSeconds = 0.18f;
+    clips.push_back(render("dice_land", kLandSeconds, [noise = Noise()](float t) mutable {
         return 0.7f * tone(140 - 200 * t, t) * decay(t, 28) + 0.25f * noise.next() * decay(t, 45);
     }));
     // 1: bank: a bright rising chime of three notes.
@@ -63,11 +80,14 @@ std::vector<AudioClip> synthesise() {
         return v;
     }));
     // 2: cup shake: dice rattling in a cup, bursts of filtered noise.
-    clips.push_back(render("cup_shake", 0.6f, [&, last = 0.f](float t) mutable {
-        const float burst = std::pow(std::fabs(std::sin(t * 9 * kPi)), 6.f);
-        last = 0.6f * last + 0.4f * noise.next();
-        return 0.8f * last * burst + 0.15f * tone(900, t) * burst * decay(t, 3);
-    }));
+    // Its noise follows the landing's, one draw per sample.
+    clips.push_back(
+        render("cup_shake", 0.6f,
+               [noise = Noise::after(samplesIn(kLandSeconds)), last = 0.f](float t) mutable {
+                   const float burst = std::pow(std::fabs(std::sin(t * 9 * kPi)), 6.f);
+                   last = 0.6f * last + 0.4f * noise.next();
+                   return 0.8f * last * burst + 0.15f * tone(900, t) * burst * decay(t, 3);
+               }));
     // 3: die tapped: a short wooden click.
     clips.push_back(render("die_tap", 0.07f, [](float t) {
         return 0.8f * (tone(1800, t) + 0.5f * tone(2700, t)) * decay(t, 90);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "art/Assets.h"
 #include "engine/Engine.h"
@@ -27,11 +26,12 @@ Uint8 byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
 
-std::vector<unsigned char> readFontFile() {
+// The first font file that can be read. Fonts are opened from the file,
+// which FreeType reads as it needs, instead of from a copy of it in memory.
+std::string findFontFile() {
     for (const char* path : kFontFiles) {
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (std::ifstream(path, std::ios::binary)) {
+            return path;
         }
     }
     return {};
@@ -40,8 +40,8 @@ std::vector<unsigned char> readFontFile() {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : mRenderer(renderer) {
-    mFontData = readFontFile();
-    if (mFontData.empty()) {
+    mFontPath = findFontFile();
+    if (mFontPath.empty()) {
         Log::warning(
             "No DejaVu Sans font under /usr/share/fonts/truetype/dejavu; text is not drawn");
     }
@@ -274,14 +274,13 @@ void SdlRenderer::drawSprite(std::string_view asset, const DrawRect& rect, Color
 }
 
 TTF_Font* SdlRenderer::font(int px) {
-    if (mFontData.empty()) {
+    if (mFontPath.empty()) {
         return nullptr;
     }
     if (auto it = mFonts.find(px); it != mFonts.end()) {
         return it->second.get();
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(mFontData.data(), static_cast<int>(mFontData.size()));
-    FontPtr f(rw != nullptr ? TTF_OpenFontRW(rw, 1, px) : nullptr);
+    FontPtr f(TTF_OpenFont(mFontPath.c_str(), px));
     if (!f) {
         if (mReported.insert("font").second) {
             Log::warning("Cannot open the font: " + lastError());

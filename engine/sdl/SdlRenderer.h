@@ -56,7 +56,7 @@ class SdlRenderer final : public Renderer {
     bool prepareNext();
     // Lets the painter go on to the pictures no scene has asked for yet.
     void paintAhead();
-    bool hasFont() const { return !mFontData.empty(); }
+    bool hasFont() const { return !mFontPath.empty(); }
     size_t pictureCount() const { return mPictures.size(); }
     size_t cachedTextCount() const { return mTexts.size(); }
 
@@ -92,7 +92,7 @@ class SdlRenderer final : public Renderer {
     std::unique_ptr<BackgroundPainter> mPainter;
     std::unordered_set<std::string> mReported;
     TexturePtr mWhite;
-    std::vector<unsigned char> mFontData;  // outlives the fonts made from it
+    std::string mFontPath;
     std::unordered_map<int, FontPtr> mFonts;
     std::unordered_map<std::string, Text> mTexts;
 };

@@ -38,7 +38,8 @@ class ParticleResetTest : public ::testing::Test {
         mEmitter->AngleVariance = 180;
         mEmitter->StartColor = {1, 1, 1, 1};
         auto& source = mObj->addComponent<AudioSource>();
-        source.clip = {"sparkle", std::make_shared<const std::vector<int16_t>>(32, int16_t{5}),
+        source.clip = {"sparkle",
+                       std::make_shared<const ClipSamples>(std::vector<int16_t>(32, int16_t{5})),
                        44100};
         auto& pulse = mObj->addComponent<TweenAnimation>();
         pulse.name = "punchScale";

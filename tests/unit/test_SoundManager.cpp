@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -22,7 +24,8 @@ namespace rb {
 namespace {
 
 AudioClip clip(std::string name) {
-    return {std::move(name), std::make_shared<const std::vector<int16_t>>(64, int16_t{100}), 44100};
+    return {std::move(name),
+            std::make_shared<const ClipSamples>(std::vector<int16_t>(64, int16_t{100})), 44100};
 }
 
 class SoundManagerTest : public ::testing::Test {
@@ -97,6 +100,34 @@ INSTANTIATE_TEST_SUITE_P(SoundManager, EffectTable, ::testing::ValuesIn([] {
                              }
                              return cases;
                          }()));
+
+// The effects are made when first heard, in whatever order they are first
+// played; each must still be the very samples it always was. Read here from
+// the last to the first (each test runs in a process of its own).
+TEST(EffectClips, LazilyMadeEffectsKeepTheirSamplesWhicheverComesFirst) {
+    struct Expected {
+        const char* name;
+        size_t count;
+        uint64_t hash;  // FNV-1a over the samples
+    };
+    const Expected expected[] = {
+        {"dice_land", 7938, 0x6a44cb0ba3f45f19},  {"bank", 30870, 0xae4bd63e32e2ba50},
+        {"cup_shake", 26460, 0xc1e008fb79bd10fa}, {"die_tap", 3087, 0x02e1e9c103547ddf},
+        {"score_die", 15435, 0x016de1739da172fb}, {"farkle", 35280, 0xab2814b4cf0469b2},
+    };
+    const auto& clips = effectClips();
+    ASSERT_EQ(clips.size(), std::size(expected));
+    for (size_t i = clips.size(); i-- > 0;) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(clips[i].name, expected[i].name);
+        uint64_t hash = 1469598103934665603ull;
+        for (int16_t sample : *clips[i].samples) {
+            hash = (hash ^ static_cast<uint16_t>(sample)) * 1099511628211ull;
+        }
+        EXPECT_EQ(clips[i].samples->size(), expected[i].count);
+        EXPECT_EQ(hash, expected[i].hash);
+    }
+}
 
 TEST_F(SoundManagerTest, TheSixEffectsAreDistinctSynthesisedClips) {
     const auto& clips = effectClips();
