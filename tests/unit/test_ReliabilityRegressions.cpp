@@ -91,7 +91,8 @@ TEST(PreferenceFileFault, RowsOutOfKeyOrderAreKeptAsideInsteadOfLosingWrites) {
 // so a new game (whose clock starts again at 0) dropped its first effect when it was the one the
 // previous game played last, and the two runs heard different effects.
 TEST(AudioFault, ANewGameHearsTheEffectThePreviousGameEndedOn) {
-    const AudioClip shake{"cup-shake", std::make_shared<const std::vector<int16_t>>(64, 1000)};
+    const AudioClip shake{"cup-shake",
+                          std::make_shared<const ClipSamples>(std::vector<int16_t>(64, 1000))};
     {
         Engine earlier;
         earlier.runFor(30);
@@ -108,7 +109,8 @@ TEST(AudioFault, ANewGameHearsTheEffectThePreviousGameEndedOn) {
 // one-shot player accepted, its effect volume and the faces queued for its next dice stay
 // with that engine.
 TEST(StateFault, TwoEnginesAliveAtOnceKeepTheirOwnEffectsAndQueuedFaces) {
-    const AudioClip shake{"cup-shake", std::make_shared<const std::vector<int16_t>>(64, 1000)};
+    const AudioClip shake{"cup-shake",
+                          std::make_shared<const ClipSamples>(std::vector<int16_t>(64, 1000))};
     Engine first;
     Engine second;
     ASSERT_TRUE(OneShotPlayer::play(first, shake, 1.f));
