@@ -138,6 +138,7 @@ void exportJson(const JournalStore& store) {
         j.key("draws");
         number(j, g.draws);
         j.key("sound").value(g.sound);
+        j.key("layout").value(shapeName(g.layout));
         j.key("status").value(statusName(g.status));
         j.key("score");
         g.score ? j.value(*g.score) : j.null();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,10 @@ struct DesignSpace {
 
 // The one choice of a layout by the screen's shape.
 DesignSpace designSpaceFor(const ScreenInfo& screen);
+// The design space of each shape.
+DesignSpace designSpaceOf(ScreenShape shape);
+// "portrait", "tall", "landscape", and back; nullopt for any other name.
 const char* shapeName(ScreenShape shape);
+std::optional<ScreenShape> shapeFromName(std::string_view name);
 
 }  // namespace rb

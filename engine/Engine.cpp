@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/Audio.h"
 #include "engine/Log.h"
@@ -83,10 +84,22 @@ DesignSpace designSpaceFor(const ScreenInfo& screen) {
     const float w = static_cast<float>(std::max(1, screen.widthPixels));
     const float h = static_cast<float>(std::max(1, screen.heightPixels));
     if (h >= w * 1.95f) {
-        return {ScreenShape::Tall, kDesignWidth, 1560};
+        return designSpaceOf(ScreenShape::Tall);
     }
     if (w >= h * 1.2f) {
-        return {ScreenShape::Landscape, 1560, 720};
+        return designSpaceOf(ScreenShape::Landscape);
+    }
+    return designSpaceOf(ScreenShape::Portrait);
+}
+
+DesignSpace designSpaceOf(ScreenShape shape) {
+    switch (shape) {
+        case ScreenShape::Tall:
+            return {ScreenShape::Tall, kDesignWidth, 1560};
+        case ScreenShape::Landscape:
+            return {ScreenShape::Landscape, 1560, 720};
+        case ScreenShape::Portrait:
+            break;
     }
     return {};
 }
@@ -103,9 +116,19 @@ const char* shapeName(ScreenShape shape) {
     return "portrait";
 }
 
+std::optional<ScreenShape> shapeFromName(std::string_view name) {
+    for (ScreenShape shape : {ScreenShape::Portrait, ScreenShape::Tall, ScreenShape::Landscape}) {
+        if (name == shapeName(shape)) {
+            return shape;
+        }
+    }
+    return std::nullopt;
+}
+
 void Engine::buildScene(size_t index) {
     mActiveScene = mScenes[index].first;
-    mDesign = designSpaceFor(mScreen);
+    mDesign = mNextShape ? designSpaceOf(*std::exchange(mNextShape, std::nullopt))
+                         : designSpaceFor(mScreen);
     runGuarded([&] { mScenes[index].second(*this); });
     flushAwake();
     // A loaded scene has started by the time anyone looks at it.

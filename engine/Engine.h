@@ -125,6 +125,9 @@ class Engine {
     // The design space of the current scene, chosen from the screen when the
     // scene was built; it stays until the next scene is built.
     const DesignSpace& design() const { return mDesign; }
+    // Lays out the next scene built for `shape`, whatever the screen's shape
+    // then: a game played back is laid out as it was played.
+    void layOutNextSceneAs(ScreenShape shape) { mNextShape = shape; }
     AudioDevice* audio() const { return mAudio; }
     void setAudio(AudioDevice* audio) { mAudio = audio; }
     // One observer at most; nullptr removes it. Not owned.
@@ -255,6 +258,7 @@ class Engine {
     Tweens mTweens;
     ScreenInfo mScreen;
     DesignSpace mDesign;
+    std::optional<ScreenShape> mNextShape;
     Haptics* mHaptics = nullptr;
     PreferenceStore* mPreferences = nullptr;
     AudioDevice* mAudio = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // One game as the journal keeps it: how it began (the random source's seed
-// and draws, the build, the sound switch), every input that reached it with
+// and draws, the build, the sound switch, the table's layout), every input that reached it with
 // its frame counted from the game's start, and the facts derived from play
 // for queries and statistics. The inputs are the game: played back from the
 // same start they give every state again.
@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/Backend.h"
 
 namespace rb::journal {
 
@@ -42,6 +44,9 @@ struct GameRecord {
     uint64_t seed = 0;
     uint64_t draws = 0;  // raw draws of the random source before the game began
     bool sound = true;   // the sound switch when the game began
+    // The layout the table was built in: taps are kept as points of its
+    // design space, so a replay builds the table in the same one.
+    ScreenShape layout = ScreenShape::Portrait;
     Status status = Status::Playing;
     std::optional<int> score;  // final score once finished
     std::string verdict;       // the end dialog's title once finished

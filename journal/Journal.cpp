@@ -74,6 +74,7 @@ void Journal::beginGame() {
     start.seed = mEngine.random().seedValue();
     start.draws = mEngine.random().draws();
     start.sound = PreferenceManager::isSoundEnabled();
+    start.layout = designSpaceFor(mEngine.screen()).shape;  // the table about to be built
     mGame = mStore.beginGame(start);
     mBase = mEngine.frameCount();
     mInputs = mFacts = 0;

@@ -19,6 +19,7 @@ GameScene* gameScene(Engine& engine) {
 
 void prepareReplay(Engine& engine, const GameRecord& game) {
     engine.random().restore(game.seed, game.draws);
+    engine.layOutNextSceneAs(game.layout);
     PreferenceManager::setIsSoundEnabled(game.sound);
 }
 

@@ -11,8 +11,8 @@ class Engine;
 
 namespace rb::journal {
 
-// Before the game's scene is built: sets the random source and the sound
-// switch as they were when the game began.
+// Before the game's scene is built: sets the random source, the sound switch
+// and the layout of the table to be built as they were when the game began.
 void prepareReplay(Engine& engine, const GameRecord& game);
 
 // After the scene is built in frame `baseFrame`: delivers the game's inputs

@@ -154,6 +154,11 @@ void appendGame(std::string& out, const GameRecord& g) {
     out += "\nverdict ";
     out += oneLine(g.verdict);
     out += '\n';
+    if (g.layout != ScreenShape::Portrait) {  // a game without the line was played in portrait
+        out += "layout ";
+        out += shapeName(g.layout);
+        out += '\n';
+    }
     for (const Input& in : g.inputs) {
         out += "i ";
         put(out, in.frame);
@@ -318,6 +323,12 @@ std::optional<std::vector<GameRecord>> journalFromText(const std::string& text) 
             games.back().version = std::string(line.substr(8));
         } else if (line.starts_with("verdict ")) {
             games.back().verdict = std::string(line.substr(8));
+        } else if (line.starts_with("layout ")) {
+            const auto layout = shapeFromName(line.substr(7));
+            if (!layout) {
+                return std::nullopt;
+            }
+            games.back().layout = *layout;
         } else if (line.starts_with("i ")) {
             auto in = inputLine(line);
             if (!in) {

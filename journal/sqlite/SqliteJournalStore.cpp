@@ -16,9 +16,16 @@ using namespace sqlitefiles;
 
 namespace {
 
-// Marks the file as this game's journal ("RBKJ") and the layout below as version 1.
+// Marks the file as this game's journal ("RBKJ") and the layout below as version 2.
+// Version 1 had no layout column in games; its games were all played in portrait.
 constexpr int64_t kApplicationId = 0x52424B4A;
-constexpr int64_t kLayoutVersion = 1;
+constexpr int64_t kLayoutVersion = 2;
+constexpr int64_t kLayoutVersionWithoutLayouts = 1;
+
+// What takes a version 1 file to this layout; it leaves exactly the text of
+// kSchema's games table in the file's schema.
+constexpr const char* kAddLayouts =
+    "ALTER TABLE games ADD COLUMN layout TEXT NOT NULL DEFAULT 'portrait'";
 
 constexpr std::array<const char*, 3> kSchema{
     "CREATE TABLE games ("
@@ -31,7 +38,8 @@ constexpr std::array<const char*, 3> kSchema{
     "status TEXT NOT NULL, "
     "score INTEGER, "
     "verdict TEXT NOT NULL DEFAULT '', "
-    "resume_from INTEGER)",
+    "resume_from INTEGER, "
+    "layout TEXT NOT NULL DEFAULT 'portrait')",
     "CREATE TABLE inputs ("
     "game INTEGER NOT NULL, "
     "seq INTEGER NOT NULL, "
@@ -68,8 +76,8 @@ class SqliteJournalStore final : public JournalStore {
 
     int64_t beginGame(const GameRecord& g) override {
         auto st = statement(
-            "INSERT INTO games (started, version, seed, draws, sound, status) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+            "INSERT INTO games (started, version, seed, draws, sound, status, layout) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         if (!st) {
             return 0;
         }
@@ -81,7 +89,8 @@ class SqliteJournalStore final : public JournalStore {
                            bindText(st.get(), 3, seed) == SQLITE_OK &&
                            bindText(st.get(), 4, draws) == SQLITE_OK &&
                            sqlite3_bind_int(st.get(), 5, g.sound ? 1 : 0) == SQLITE_OK &&
-                           bindText(st.get(), 6, statusName(Status::Playing)) == SQLITE_OK;
+                           bindText(st.get(), 6, statusName(Status::Playing)) == SQLITE_OK &&
+                           bindText(st.get(), 7, shapeName(g.layout)) == SQLITE_OK;
         if (!run(st.get(), bound, "start a game in")) {
             return 0;
         }
@@ -241,7 +250,7 @@ class SqliteJournalStore final : public JournalStore {
         std::vector<GameRecord> out;
         auto st = statement(
             "SELECT id, started, version, seed, draws, sound, status, score, verdict, "
-            "resume_from FROM games WHERE ?1 = 0 OR id = ?1 ORDER BY id");
+            "resume_from, layout FROM games WHERE ?1 = 0 OR id = ?1 ORDER BY id");
         if (!st || sqlite3_bind_int64(st.get(), 1, id) != SQLITE_OK) {
             return out;
         }
@@ -255,9 +264,11 @@ class SqliteJournalStore final : public JournalStore {
             const auto draws = parseU64(columnText(st.get(), 4));
             g.sound = sqlite3_column_int(st.get(), 5) == 1;
             const auto status = statusFromName(columnText(st.get(), 6));
-            if (!seed || !draws || !status) {
+            const auto layout = shapeFromName(columnText(st.get(), 10));
+            if (!seed || !draws || !status || !layout) {
                 continue;
             }
+            g.layout = *layout;
             g.seed = *seed;
             g.draws = *draws;
             g.status = *status;
@@ -422,6 +433,10 @@ Attempt tryOpen(const fs::path& path, FileId& opened) {
     }
     const bool blank = objects == 0 && applicationId == 0 && layoutVersion == 0;
     bool ours = applicationId == kApplicationId && layoutVersion == kLayoutVersion;
+    if (applicationId == kApplicationId && layoutVersion == kLayoutVersionWithoutLayouts) {
+        // Taken to this layout in the same transaction, or left as it was.
+        ours = sqlite3_exec(db.get(), kAddLayouts, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     for (size_t i = 0; ours && i < kSchema.size(); ++i) {
         static constexpr const char* kNames[] = {"games", "inputs", "facts"};
         std::optional<std::string> sql;

@@ -3,6 +3,7 @@
 // journal file is kept aside and a fresh one starts.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <random>
@@ -336,6 +337,52 @@ TEST(JournalCommits, AFrameCommitsOnceAtMostWithItsInputs) {
     }
 }
 
+// Found when the table got layouts by the screen's shape: the journal keeps taps as points of
+// the table's design space, and a game continued after the screen changed shape (a phone
+// turned, a window resized) was built in the new layout, so the same points hit other things
+// and the game came back changed. It is built in the layout it was played in.
+TEST(LayoutFault, AGameContinuedOnAScreenOfAnotherShapeComesBackAsItWas) {
+    const ScreenInfo landscape{1560, 720};
+    const ScreenInfo portrait{720, 1280};
+    MemoryJournalStore store;
+    MemoryPreferenceStore prefs;
+    std::string atRest;
+    {
+        JournalSession first(7, store, prefs);
+        first.engine().screen() = landscape;
+        first.run(kOneBanked);
+        first.run("wait 10");
+        ASSERT_EQ(first.engine().design().shape, ScreenShape::Landscape);
+        atRest = tableOf(first.state());
+    }
+    ASSERT_EQ(store.game(1)->layout, ScreenShape::Landscape);
+
+    // Played back in a bare engine (its screen portrait), as `rollbank journal replay` does.
+    PreferenceManager::bind(&prefs);
+    {
+        LogCapture quiet;
+        const auto game = store.game(1);
+        Engine engine(game->seed);
+        RecordingAudio silence;
+        engine.setAudio(&silence);
+        registerScenes(engine);
+        engine.loadScene(0);
+        journal::replayGame(engine, *game);
+        EXPECT_EQ(tableOf(stateJson(engine)), atRest);
+    }
+    PreferenceManager::bind(nullptr);
+
+    JournalSession later(12345, store, prefs);
+    later.engine().screen() = portrait;
+    later.run("tap continue");
+    EXPECT_EQ(later.engine().design().shape, ScreenShape::Landscape);
+    EXPECT_EQ(tableOf(later.state()), atRest);
+    later.run("back\nwait 0.3\ntap quit-yes\nwait 2");
+    later.closeAd();
+    later.run("tap play");
+    EXPECT_EQ(later.engine().design().shape, ScreenShape::Portrait) << "a new game fits the screen";
+}
+
 // The SQLite journal keeps what the memory one keeps, across closing and opening the file.
 TEST(SqliteJournal, KeepsAGameWholeAcrossReopening) {
     reliability::ScratchDir dir;
@@ -381,6 +428,54 @@ TEST(SqliteJournal, KeepsAGameWholeAcrossReopening) {
         EXPECT_EQ(tableOf(stateJson(engine)), atRest);
     }
     PreferenceManager::bind(nullptr);
+}
+
+// A journal written before games kept their layout (version 1 of the file) is taken to the
+// present layout where it lies: its games read back, played in portrait, and nothing is kept
+// aside.
+TEST(SqliteJournal, AFileFromBeforeLayoutsIsTakenOverWithItsGames) {
+    reliability::ScratchDir dir;
+    const fs::path file = dir.path() / "journal.sqlite3";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        const char* sql =
+            "CREATE TABLE games (id INTEGER PRIMARY KEY, started TEXT NOT NULL, "
+            "version TEXT NOT NULL, seed TEXT NOT NULL, draws TEXT NOT NULL, "
+            "sound INTEGER NOT NULL, status TEXT NOT NULL, score INTEGER, "
+            "verdict TEXT NOT NULL DEFAULT '', resume_from INTEGER);"
+            "CREATE TABLE inputs (game INTEGER NOT NULL, seq INTEGER NOT NULL, "
+            "frame INTEGER NOT NULL, kind TEXT NOT NULL, x REAL NOT NULL, y REAL NOT NULL, "
+            "value INTEGER NOT NULL, PRIMARY KEY (game, seq)) WITHOUT ROWID;"
+            "CREATE TABLE facts (game INTEGER NOT NULL, seq INTEGER NOT NULL, "
+            "round INTEGER NOT NULL, kind TEXT NOT NULL, faces TEXT NOT NULL, "
+            "points INTEGER NOT NULL, total INTEGER NOT NULL, "
+            "PRIMARY KEY (game, seq)) WITHOUT ROWID;"
+            "PRAGMA application_id = 1380076362; PRAGMA user_version = 1;"
+            "INSERT INTO games (started, version, seed, draws, sound, status) "
+            "VALUES ('2026-12-01T10:00:00Z', '0.9', '7', '3', 1, 'playing');"
+            "INSERT INTO inputs VALUES (1, 0, 40, 'tap', 12.5, -300, 0);";
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+        const std::string message = error != nullptr ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << message;
+    }
+    for (int open = 0; open < 2; ++open) {
+        LogCapture log;
+        auto store = journal::openSqliteJournal(file);
+        EXPECT_TRUE(log.lines().empty()) << joined(log);
+        const auto game = store->game(1);
+        ASSERT_TRUE(game) << "open " << open;
+        EXPECT_EQ(game->seed, 7u);
+        EXPECT_EQ(game->draws, 3u);
+        EXPECT_EQ(game->layout, ScreenShape::Portrait);
+        EXPECT_EQ(game->inputs,
+                  (std::vector<journal::Input>{{40, journal::Input::Kind::Tap, 12.5f, -300.f, 0}}));
+        EXPECT_EQ(store->unfinished(), 1);
+        EXPECT_TRUE(reliability::keptAside(file).empty());
+    }
 }
 
 struct DamageCase {

@@ -114,6 +114,28 @@ TEST(TextJournal, AFinishedAndAnAbandonedGameReadBackClosedWithTheirEnd) {
     EXPECT_EQ(journal::journalFromText(storage.values[std::string(kKey) + ".open"])->size(), 0u);
 }
 
+// A game keeps the layout it was played in; a portrait game's text is as it was before games
+// kept one, and a layout the game does not know makes the text unreadable, not portrait.
+TEST(TextJournal, KeepsEachGamesLayout) {
+    GameRecord tall;
+    tall.id = 1;
+    tall.startedAt = "2026-12-24T01:02:03Z";
+    tall.layout = ScreenShape::Tall;
+    GameRecord portrait = tall;
+    portrait.id = 2;
+    portrait.layout = ScreenShape::Portrait;
+    const std::string text = journal::journalText({&tall, &portrait});
+    EXPECT_EQ(text.find("layout portrait"), std::string::npos);
+    const auto games = journal::journalFromText(text);
+    ASSERT_TRUE(games && games->size() == 2);
+    EXPECT_EQ((*games)[0].layout, ScreenShape::Tall);
+    EXPECT_EQ((*games)[1].layout, ScreenShape::Portrait);
+
+    std::string unknown = text;
+    unknown.replace(unknown.find("layout tall"), 11, "layout wide");
+    EXPECT_FALSE(journal::journalFromText(unknown));
+}
+
 // The page went away between the two writes of closing a game: it is in both texts.
 TEST(TextJournal, AGameInBothTextsIsTheClosedOne) {
     GameRecord open;
