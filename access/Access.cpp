@@ -9,6 +9,7 @@
 #include "engine/Widgets.h"
 #include "rules/DiceGo.h"
 #include "services/PreferenceManager.h"
+#include "stats/StatsScreen.h"
 #include "table/GameScene.h"
 
 namespace rb {
@@ -84,6 +85,7 @@ std::vector<AccessControl> accessControls(Engine& engine) {
     }
     if (const GameObject* again = shown(engine, "PlayAgainButton")) {
         add(out, again, "Play again");
+        add(out, shown(engine, "ReviewButton"), "Review this game");
         return out;
     }
     if (const GameObject* close = shown(engine, "RulesCloseButton")) {
@@ -107,6 +109,27 @@ std::vector<AccessControl> accessControls(Engine& engine) {
             add(out, b, caption);
         }
     }
+    // The journal's screens: continuing, the statistics with their listed games, the review.
+    add(out, shown(engine, "ContinueButton"), "Continue the unfinished game");
+    add(out, shown(engine, "StatsButton"), "Statistics");
+    for (int i = 0; i < stats::kListedGames; ++i) {
+        const GameObject* row = shown(engine, "StatsGame" + std::to_string(i));
+        if (row != nullptr) {
+            // "#12  2026-12-24  finished  4350  ..." read as "12, 2026-12-24, finished, ..."
+            std::string words = captionOf(*row).substr(1);
+            for (size_t at; (at = words.find("  ")) != std::string::npos;) {
+                words.replace(at, 2, ", ");
+            }
+            add(out, row, "Review game " + words);
+        }
+    }
+    add(out, shown(engine, "ReviewOlderButton"), "Older game");
+    add(out, shown(engine, "ReviewNewerButton"), "Newer game");
+    if (shown(engine, "StatsBackButton") != nullptr) {
+        add(out, shown(engine, "ReviewButton"), "Review the newest game");
+    }
+    add(out, shown(engine, "StatsBackButton"), "Back");
+    add(out, shown(engine, "ReviewBackButton"), "Back");
     GameScene* game = gameOf(engine);
     if (game == nullptr) {
         return out;

@@ -61,6 +61,8 @@ const char* objectForTap(std::string_view name) {
         {"continue", "ContinueButton"},
         {"stats", "StatsButton"},
         {"review", "ReviewButton"},
+        {"review-older", "ReviewOlderButton"},
+        {"review-newer", "ReviewNewerButton"},
         {"settings", "SettingsButton"},
         {"settings-sound", "SettingsSound"},
         {"settings-hint", "SettingsHint"},
@@ -624,6 +626,21 @@ ScriptRunner::Outcome ScriptRunner::runLine(std::string_view line) {
                 return fail("no die at that index");
             }
             const Vec3 p = (*list)[static_cast<size_t>(index)]->worldPosition();
+            return tapAt(p.x, p.y);
+        }
+        if (w.size() >= 2 && w[1] == "game") {
+            // The K-th game listed on the statistics screen, newest first.
+            int index = 0;
+            if (w.size() != 3 || !parseInt(w[2], index)) {
+                return fail("tap game needs an index");
+            }
+            const GameObject* row = index >= 0 && index < 1000
+                                        ? mEngine.find("StatsGame" + std::to_string(index))
+                                        : nullptr;
+            if (row == nullptr) {
+                return fail("no game listed at that index");
+            }
+            const Vec3 p = row->worldPosition();
             return tapAt(p.x, p.y);
         }
         if (w.size() != 2) {

@@ -15,7 +15,7 @@ enum class PlayCommand {
     Primary,       // Space: throw from the cup, play, OK, play again, close the rules
     Confirm,       // Enter: bank in the game, the main button of a dialog
     Bank,          // B
-    Die,           // 1..6: the die of that number on the board
+    Die,           // 1..6: the die of that number on the board, the listed game (statistics)
     TakeBack,      // Shift+1..6: that die of the current row goes back to the board
     TakeBackLast,  // Backspace: the last die of the current row goes back
     Sound,         // S
@@ -27,6 +27,8 @@ enum class PlayCommand {
     Settings,      // O: the settings screen (title scene)
     Hint,          // A: the hint on or off (game)
     HintGoal,      // G: the goal the hint follows (game)
+    Older,         // Left: the older game (review screen)
+    Newer,         // Right: the newer game (review screen)
     Back,          // Escape: the back key
 };
 

@@ -13,6 +13,12 @@ namespace rb::review {
 namespace {
 
 constexpr size_t kShownDecisions = 8;
+constexpr const char* kReviewScene = "ReviewScene";
+
+// The game the review screen shows when it opens next (0: the newest).
+struct ReviewTarget {
+    int64_t game = 0;
+};
 
 std::string points(double v) {
     char text[32];
@@ -54,8 +60,15 @@ std::string decisionText(const Decision& d) {
     return text + "; best was " + d.best + " (about " + points(d.lost) + " points better)";
 }
 
+void openReview(Engine& engine, int64_t id) {
+    engine.local<ReviewTarget>().game = id;
+    engine.loadScene(kReviewScene);
+}
+
 const HandlerTable& ReviewScreen::handlers() const {
-    static const HandlerTable table("ReviewScreen", {handler("onBack", &ReviewScreen::onBack)});
+    static const HandlerTable table("ReviewScreen", {handler("onBack", &ReviewScreen::onBack),
+                                                     handler("onOlder", &ReviewScreen::onOlder),
+                                                     handler("onNewer", &ReviewScreen::onNewer)});
     return table;
 }
 
@@ -64,8 +77,22 @@ void ReviewScreen::start() {
     std::optional<journal::GameRecord> game;
     if (journal != nullptr) {
         const auto games = journal->store().games(false);
-        if (!games.empty()) {
-            game = journal->store().game(games.back().id);
+        const int64_t wanted = engine().local<ReviewTarget>().game;
+        auto it = std::find_if(games.begin(), games.end(),
+                               [wanted](const journal::GameRecord& g) { return g.id == wanted; });
+        if (it == games.end() && !games.empty()) {
+            it = games.end() - 1;  // the newest
+        }
+        if (it != games.end()) {
+            game = journal->store().game(it->id);
+            mOlder = it != games.begin() ? (it - 1)->id : 0;
+            mNewer = it + 1 != games.end() ? (it + 1)->id : 0;
+        }
+    }
+    for (const auto& [name, shownNow] : {std::pair{"ReviewOlderButton", mOlder != 0},
+                                         std::pair{"ReviewNewerButton", mNewer != 0}}) {
+        if (GameObject* button = engine().findAny(name)) {
+            button->setActive(shownNow);
         }
     }
     if (!game) {
@@ -111,13 +138,35 @@ void ReviewScreen::onBack() {
     engine().loadScene(0);
 }
 
+void ReviewScreen::onOlder() {
+    if (mOlder != 0) {
+        openReview(engine(), mOlder);
+    }
+}
+
+void ReviewScreen::onNewer() {
+    if (mNewer != 0) {
+        openReview(engine(), mNewer);
+    }
+}
+
 const HandlerTable& ReviewLink::handlers() const {
     static const HandlerTable table("ReviewLink", {handler("onReview", &ReviewLink::onReview)});
     return table;
 }
 
 void ReviewLink::onReview() {
-    engine().loadScene("ReviewScene");
+    openReview(engine(), 0);
+}
+
+const HandlerTable& GameReviewLink::handlers() const {
+    static const HandlerTable table("GameReviewLink",
+                                    {handler("onReview", &GameReviewLink::onReview)});
+    return table;
+}
+
+void GameReviewLink::onReview() {
+    openReview(engine(), game);
 }
 
 }  // namespace rb::review

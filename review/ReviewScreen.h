@@ -1,8 +1,11 @@
 #pragma once
-// The review screen: the newest game of the journal (the one just finished,
-// from the end dialog) reviewed against the advisor's best average, in plain
-// words; the back key or BACK goes to the title. ReviewLink is the REVIEW
-// control's handler on the screens that lead here.
+// The review screen: a game of the journal (the newest, the one just finished,
+// from the end dialog's and the statistics screen's REVIEW; any game from the
+// statistics screen's list) reviewed against the advisor's best average, in
+// plain words. OLDER and NEWER step to the game before or after it; the back
+// key or BACK goes to the title. ReviewLink is the REVIEW control's handler
+// on the screens that lead here, GameReviewLink a listed game's.
+#include <cstdint>
 #include <optional>
 
 #include "engine/Component.h"
@@ -21,12 +24,16 @@ class ReviewScreen : public Cloneable<ReviewScreen> {
     void update(float dt) override;
     const HandlerTable& handlers() const override;
     void onBack();
+    void onOlder();
+    void onNewer();
 
     // The review shown, once the screen has started with a game to review.
     const std::optional<Review>& review() const { return mReview; }
 
   private:
     std::optional<Review> mReview;
+    int64_t mOlder = 0;  // the games before and after it (0: none)
+    int64_t mNewer = 0;
 };
 
 class ReviewLink : public Cloneable<ReviewLink> {
@@ -34,6 +41,17 @@ class ReviewLink : public Cloneable<ReviewLink> {
     void onReview();
     const HandlerTable& handlers() const override;
 };
+
+// A listed game's control: opens the review of game `game`.
+class GameReviewLink : public Cloneable<GameReviewLink> {
+  public:
+    int64_t game = 0;
+    void onReview();
+    const HandlerTable& handlers() const override;
+};
+
+// Opens the review screen on game `id` (0: the newest game).
+void openReview(Engine& engine, int64_t id);
 
 // The summary in plain words, as the screen and `rollbank journal review` show it.
 std::string summaryText(const Review& review);

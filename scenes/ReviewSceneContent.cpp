@@ -1,5 +1,5 @@
-// The review screen: the summary of the newest game's review and its
-// costliest choices, with a BACK control.
+// The review screen: the summary of a game's review and its costliest
+// choices, with BACK, and OLDER and NEWER for the games beside it.
 #include "review/ReviewScreen.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
@@ -21,6 +21,11 @@ void buildReviewScene(Engine& engine) {
     screen.mDecisions = &label(root, "Decisions", "", {0, -60}, 680, 600, 22, 10, kInk);
     kit::button(root, "ReviewBackButton", "Ui/Button", "BACK", {0, -530}, 280, 90, 20,
                 controllerObj, "onBack");
+    // The game before and after this one in the journal, shown where there is one.
+    kit::button(root, "ReviewOlderButton", "Ui/Button", "OLDER", {-250, -530}, 180, 90, 20,
+                controllerObj, "onOlder");
+    kit::button(root, "ReviewNewerButton", "Ui/Button", "NEWER", {250, -530}, 180, 90, 20,
+                controllerObj, "onNewer");
     // A portrait screen; on a landscape one, scaled to its height.
     kit::fitPortrait(root);
 }

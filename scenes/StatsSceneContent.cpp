@@ -1,8 +1,10 @@
 // The statistics screen: the figures of every game in the journal, the final
 // scores as a small bar chart, the dice's fairness, the exact best-average
-// play beside the player's own average, the latest games and a BACK control.
+// play beside the player's own average, the latest games (each opens its
+// review), REVIEW (the newest game) and a BACK control.
 #include <string>
 
+#include "review/ReviewScreen.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "stats/StatsScreen.h"
@@ -41,8 +43,23 @@ void buildStatsScene(Engine& engine) {
           kGold);
     screen.mFairness = &label(root, "Fairness", "", {0, -70}, 680, 80, 24, 10, kInk);
     screen.mBestPlay = &label(root, "BestPlay", "", {0, -150}, 680, 50, 26, 10, kGold);
-    label(root, "GamesTitle", "Latest games", {0, -220}, 680, 40, 28, 10, kGold);
-    screen.mGames = &label(root, "Games", "", {0, -340}, 680, 190, 24, 10, kInk);
+    label(root, "GamesTitle", "Latest games", {0, -200}, 680, 40, 28, 10, kGold);
+    screen.mGames = &label(root, "Games", "", {0, -264}, 680, 40, 24, 10, kInk);
+    // The latest games, each a control that opens its review.
+    for (int i = 0; i < stats::kListedGames; ++i) {
+        GameObject& row =
+            kit::sprite(root, "StatsGame" + std::to_string(i), "",
+                        {0, -264 - 88.f * static_cast<float>(i)}, 680, 84, 10, {1, 1, 1, 0.08f});
+        label(row, "caption", "", {0, 0}, 660, 84, 24, 11, kInk);
+        auto& area = row.addComponent<Collider>();
+        area.width = 680;
+        area.height = 88;
+        row.addComponent<review::GameReviewLink>();
+        auto& tap = row.addComponent<TapMessage>();
+        tap.setMethod("onReview");
+        tap.setTarget(row);
+        screen.mGameRows.push_back(&row);
+    }
     kit::button(root, "StatsBackButton", "Ui/Button", "BACK", {-150, -530}, 260, 90, 20,
                 controllerObj, "onBack");
     addReviewControl(root, {150, -530}, 20);

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "journal/Journal.h"
 #include "review/GameReview.h"
+#include "review/ReviewScreen.h"
 #include "services/SavedGames.h"
 
 namespace rb::stats {
@@ -86,14 +87,25 @@ void StatsScreen::start() {
         mBars[i]->setLocalPosition({at.x, mBarBase + h / 2, at.z});
         mBars[i]->setLocalScale({1, h / mBarHeight, 1});
     }
-    if (mGames != nullptr) {
-        std::string text;
-        for (const auto& g : mRecent) {
-            text += "#" + std::to_string(g.id) + "  " + g.startedAt.substr(0, 10) + "  " +
-                    journal::statusName(g.status) +
-                    (g.score ? "  " + std::to_string(*g.score) + "  " + g.verdict : "") + "\n";
+    for (size_t i = 0; i < mGameRows.size(); ++i) {
+        GameObject& row = *mGameRows[i];
+        row.setActive(i < mRecent.size());
+        if (i >= mRecent.size()) {
+            continue;
         }
-        mGames->text = text.empty() ? "No games yet" : text;
+        const journal::GameRecord& g = mRecent[i];
+        if (auto* link = row.getComponent<review::GameReviewLink>()) {
+            link->game = g.id;
+        }
+        if (GameObject* caption = row.findChild("caption")) {
+            caption->getComponent<Label>()->text =
+                "#" + std::to_string(g.id) + "  " + g.startedAt.substr(0, 10) + "  " +
+                journal::statusName(g.status) +
+                (g.score ? "  " + std::to_string(*g.score) + "  " + g.verdict : "");
+        }
+    }
+    if (mGames != nullptr) {
+        mGames->text = mRecent.empty() ? "No games yet" : "";
     }
     mBestPlayAverage = bestPlayAverage();
     if (mBestPlay != nullptr) {

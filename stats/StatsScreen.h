@@ -1,7 +1,8 @@
 #pragma once
 // Controller of the statistics screen: works out the figures from the journal
-// when the screen opens, shows them, and goes back to the title on the back
-// key or its BACK control.
+// when the screen opens, shows them and lists the latest games (a tap on one
+// opens its review), and goes back to the title on the back key or its BACK
+// control.
 #include <optional>
 #include <vector>
 
@@ -15,16 +16,20 @@ namespace rb::stats {
 // What exact best-average play averages over a whole game (from the advisor).
 double bestPlayAverage();
 
+// How many of the latest games the screen lists, each a control for its review.
+constexpr int kListedGames = 3;
+
 class StatsScreen : public Cloneable<StatsScreen> {
   public:
     // Scene references, wired when the scene is built.
     Label* mFigures = nullptr;
     Label* mFairness = nullptr;
     Label* mBestPlay = nullptr;
-    Label* mGames = nullptr;
-    std::vector<GameObject*> mBars;  // one per score bar, grown upwards from its base
-    float mBarBase = 0;              // where the bars stand
-    float mBarHeight = 120;          // the tallest bar
+    Label* mGames = nullptr;             // "No games yet" while there are none
+    std::vector<GameObject*> mGameRows;  // the listed games, newest first
+    std::vector<GameObject*> mBars;      // one per score bar, grown upwards from its base
+    float mBarBase = 0;                  // where the bars stand
+    float mBarHeight = 120;              // the tallest bar
 
     void start() override;
     void update(float dt) override;

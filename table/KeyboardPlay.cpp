@@ -87,6 +87,13 @@ KeyOutcome resolveKey(Engine& engine, PlayKey key) {
         }
         return {};
     }
+    // The statistics screen's listed games, the review screen's neighbours.
+    if (cmd == C::Die && shown(engine, "StatsBackButton") != nullptr) {
+        return tapOn(shown(engine, "StatsGame" + std::to_string(key.index)));
+    }
+    if (cmd == C::Older || cmd == C::Newer) {
+        return tapOn(shown(engine, cmd == C::Older ? "ReviewOlderButton" : "ReviewNewerButton"));
+    }
     const GameScene* game = gameOf(engine);
     if (game == nullptr) {
         return {};

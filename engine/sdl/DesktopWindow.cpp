@@ -74,6 +74,10 @@ std::optional<PlayKey> playKeyOf(const SDL_KeyboardEvent& key) {
             return PlayKey{PlayCommand::Stats};
         case SDLK_o:
             return PlayKey{PlayCommand::Settings};
+        case SDLK_LEFT:
+            return PlayKey{PlayCommand::Older};
+        case SDLK_RIGHT:
+            return PlayKey{PlayCommand::Newer};
         default:
             return std::nullopt;
     }

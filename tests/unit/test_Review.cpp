@@ -8,9 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "access/Access.h"
 #include "journal/JournalStore.h"
 #include "reliability/ReliabilityKit.h"
 #include "review/GameReview.h"
+#include "table/KeyboardPlay.h"
 #include "unit/JournalFixture.h"
 
 namespace rb {
@@ -154,6 +156,81 @@ TEST(ReviewScreen, TheEndDialogsReviewShowsTheFinishedGame) {
                 ::testing::HasSubstr("\"did\":\"set aside 1 5 5 (200), throw 3 dice at 200\""));
     s.run("back");
     EXPECT_THAT(s.state(), ::testing::HasSubstr("\"scene\":\"TitleScene\""));
+}
+
+// Every game of the journal can be reviewed: the statistics screen lists the latest (a tap,
+// key 1 to 3 or its accessible button opens one's review), and OLDER and NEWER (the arrow
+// keys, their buttons) step on from there to the oldest game.
+TEST(ReviewScreen, EveryGameIsReachableByTapKeyAndAccessibleButton) {
+    journal::MemoryJournalStore store;
+    MemoryPreferenceStore prefs;
+    JournalSession s(4, store, prefs);
+    for (int game = 1; game <= 4; ++game) {
+        s.run(
+            "tap play\nthrow 1 3 3 3 2 6\ntap cup\nwait 1.2\nback\nwait 0.3\ntap quit-yes\n"
+            "wait 2\n");
+        s.closeAd();
+    }
+    const auto names = [&s] {
+        std::vector<std::string> out;
+        for (const auto& c : accessControls(s.engine())) {
+            out.push_back(c.name);
+        }
+        return out;
+    };
+    const auto reviewed = [&s]() -> std::string {
+        const std::string state = s.state();
+        const auto at = state.find("\"review\":{\"game\":");
+        return at == std::string::npos ? "none" : state.substr(at + 17, 1);
+    };
+    EXPECT_THAT(names(), ::testing::IsSupersetOf({"Continue the unfinished game", "Statistics"}));
+
+    s.run("tap stats");
+    EXPECT_THAT(names(), ::testing::ElementsAre(::testing::StartsWith("Review game 4, 20"),
+                                                ::testing::StartsWith("Review game 3, 20"),
+                                                ::testing::StartsWith("Review game 2, 20"),
+                                                "Review the newest game", "Back"));
+    s.run("tap game 2");
+    EXPECT_EQ(reviewed(), "2");
+    ASSERT_TRUE(pressKey(s.engine(), {PlayCommand::Older}));
+    s.run("wait 0.1");
+    EXPECT_EQ(reviewed(), "1");
+    EXPECT_THAT(names(), ::testing::ElementsAre("Newer game", "Back")) << "game 1 is the oldest";
+    EXPECT_FALSE(pressKey(s.engine(), {PlayCommand::Older}));
+    ASSERT_TRUE(pressKey(s.engine(), {PlayCommand::Newer}));
+    s.run("wait 0.1");
+    EXPECT_EQ(reviewed(), "2");
+
+    s.run("back\ntap stats");
+    ASSERT_TRUE(pressKey(s.engine(), {PlayCommand::Die, 1}));
+    s.run("wait 0.1");
+    EXPECT_EQ(reviewed(), "3");
+    s.run("back\ntap stats");
+    const auto controls = accessControls(s.engine());
+    s.engine().input().queueTap(controls.front().at);
+    s.run("wait 0.1");
+    EXPECT_EQ(reviewed(), "4");
+    EXPECT_THAT(names(), ::testing::ElementsAre("Older game", "Back")) << "game 4 is the newest";
+    s.run("back\ntap stats\ntap review");
+    EXPECT_EQ(reviewed(), "4") << "REVIEW still opens the newest game";
+}
+
+// Fault: the title's CONTINUE and STATS and the end dialog's REVIEW had no accessible button,
+// so a player by screen reader could not continue a game or reach the statistics and reviews.
+TEST(ReviewScreen, TheEndDialogsReviewHasAnAccessibleButton) {
+    journal::MemoryJournalStore store;
+    MemoryPreferenceStore prefs;
+    JournalSession s(4, store, prefs);
+    s.run(kGame);
+    for (int round = 5; round <= 10; ++round) {
+        s.run("throw 2 3 4 6 6 4\ntap cup\nwait 4\n");
+    }
+    ASSERT_THAT(s.state(), ::testing::HasSubstr("\"endDialog\":true"));
+    std::vector<std::string> names;
+    for (const auto& c : accessControls(s.engine())) {
+        names.push_back(c.name);
+    }
+    EXPECT_THAT(names, ::testing::ElementsAre("Play again", "Review this game"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The journal in the browser: a game played a few throws and picks and left by
 // a reload comes back. The title shows CONTINUE, and continuing shows the
 // table exactly as it was before the reload. Statistics and the review read
-// the same journal.
+// the same journal: the listed game opens its review.
 //   node --test tests/web/journal.test.mjs      (after scripts/web-build.sh)
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -101,7 +101,7 @@ test('a game left by a reload continues as it was', { timeout: 180000 }, async (
     assert.equal(stats.played, 1);
     assert.equal(stats.banks, 1);
     assert.equal(stats.games[0].status, 'playing');
-    await tap(page, 'ReviewButton');
+    await tap(page, 'StatsGame0');  // the listed game
     const review = await waitFor(page, 'the review', async () => (await state(page)).review);
     assert.equal(review.game, 1);
     assert.equal(review.decisions.length, 1,
