@@ -1,5 +1,7 @@
 // Figures of the journal of games, printed as plain lines:
-//   - bytes of the SQLite journal per game (bot games, every input synced as in play);
+//   - bytes of the SQLite journal per game (bot games, every input synced as in play), and
+//     of the browser's text journal;
+//   - the time CONTINUE takes on the file for a ten-round game;
 //   - the time to continue a ten-round game (played back headless to its last input and
 //     settled), against the time the same frames take when played live by the bot;
 //   - statistics over N bot games (default 1000) against the advisor: its exact best-average
@@ -18,6 +20,7 @@
 #include "engine/MemoryPreferenceStore.h"
 #include "journal/Journal.h"
 #include "journal/Replay.h"
+#include "journal/TextJournalStore.h"
 #include "journal/sqlite/SqliteJournalStore.h"
 #include "review/GameReview.h"
 #include "scenes/Scenes.h"
@@ -43,6 +46,31 @@ double playGames(rb::journal::JournalStore& store, int games) {
         rb::playSimpleBotGame(engine);
     }
     return msSince(t);
+}
+
+// Stores `game` unfinished in a fresh journal file and times CONTINUE on it: the title's
+// choice, the playback of its inputs and the facts written again.
+double continueGame(const std::filesystem::path& file, const rb::journal::GameRecord& game) {
+    std::filesystem::remove(file);
+    auto store = rb::journal::openSqliteJournal(file);
+    const int64_t id = store->beginGame(game);
+    {
+        const rb::journal::JournalBatch batch(*store);
+        for (size_t i = 0; i < game.inputs.size(); ++i) {
+            store->addInput(id, i, game.inputs[i]);
+        }
+    }
+    rb::Engine engine(1);
+    rb::journal::Journal journal(engine, *store, "figures");
+    rb::registerScenes(engine);
+    engine.loadScene(0);
+    const auto t = Clock::now();
+    journal.continueNextGame();
+    engine.loadScene(rb::kGameSceneName);
+    const double ms = msSince(t);
+    std::filesystem::remove(file);
+    std::filesystem::remove(file.string() + "-journal");
+    return ms;
 }
 
 }  // namespace
@@ -74,6 +102,25 @@ int main(int argc, char** argv) {
             diskGames, static_cast<double>(std::filesystem::file_size(file)) / diskGames,
             static_cast<double>(inputs) / diskGames, static_cast<double>(facts) / diskGames,
             diskMs / diskGames);
+        // The same games as the browser keeps them in localStorage.
+        std::vector<rb::journal::GameRecord> whole;
+        for (const auto& g : store->games(false)) {
+            whole.push_back(*store->game(g.id));
+        }
+        std::vector<const rb::journal::GameRecord*> texts;
+        for (const auto& g : whole) {
+            texts.push_back(&g);
+        }
+        std::printf("browser journal: %.0f bytes of text per game\n",
+                    static_cast<double>(rb::journal::journalText(texts).size()) / diskGames);
+
+        // CONTINUE on the file: a ten-round game left before its last input, played back
+        // through the journal, whose facts it tells again in one commit.
+        rb::journal::GameRecord left = whole.back();
+        left.inputs.pop_back();
+        const double continueMs = continueGame(dir / "journal-continue.sqlite3", left);
+        std::printf("continue: a ten-round game (%zu inputs) from the file in %.1f ms\n",
+                    left.inputs.size(), continueMs);
     }
     std::filesystem::remove(file);
     std::filesystem::remove(dir / "journal-figures.sqlite3-journal");
