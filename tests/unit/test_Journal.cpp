@@ -337,6 +337,20 @@ TEST(JournalCommits, AFrameCommitsOnceAtMostWithItsInputs) {
     }
 }
 
+// The table at the end of `game` played back in a bare engine on a portrait screen, as
+// `rollbank journal replay` does.
+std::string replayedTable(const GameRecord& game, MemoryPreferenceStore& prefs) {
+    const PreferenceBinding binding(&prefs);
+    LogCapture quiet;
+    Engine engine(game.seed);
+    RecordingAudio silence;
+    engine.setAudio(&silence);
+    registerScenes(engine);
+    engine.loadScene(0);
+    journal::replayGame(engine, game);
+    return tableOf(stateJson(engine));
+}
+
 // Found when the table got layouts by the screen's shape: the journal keeps taps as points of
 // the table's design space, and a game continued after the screen changed shape (a phone
 // turned, a window resized) was built in the new layout, so the same points hit other things
@@ -358,19 +372,7 @@ TEST(LayoutFault, AGameContinuedOnAScreenOfAnotherShapeComesBackAsItWas) {
     ASSERT_EQ(store.game(1)->layout, ScreenShape::Landscape);
 
     // Played back in a bare engine (its screen portrait), as `rollbank journal replay` does.
-    PreferenceManager::bind(&prefs);
-    {
-        LogCapture quiet;
-        const auto game = store.game(1);
-        Engine engine(game->seed);
-        RecordingAudio silence;
-        engine.setAudio(&silence);
-        registerScenes(engine);
-        engine.loadScene(0);
-        journal::replayGame(engine, *game);
-        EXPECT_EQ(tableOf(stateJson(engine)), atRest);
-    }
-    PreferenceManager::bind(nullptr);
+    EXPECT_EQ(replayedTable(*store.game(1), prefs), atRest);
 
     JournalSession later(12345, store, prefs);
     later.engine().screen() = portrait;
@@ -415,19 +417,7 @@ TEST(SqliteJournal, KeepsAGameWholeAcrossReopening) {
     EXPECT_EQ(stored->draws, kept->draws);
     EXPECT_EQ(reopened->unfinished(), 1);
 
-    // Played back in a bare engine, as `rollbank journal replay` does.
-    PreferenceManager::bind(&prefs);
-    {
-        LogCapture quiet;
-        Engine engine(stored->seed);
-        RecordingAudio silence;
-        engine.setAudio(&silence);
-        registerScenes(engine);
-        engine.loadScene(0);
-        journal::replayGame(engine, *stored);
-        EXPECT_EQ(tableOf(stateJson(engine)), atRest);
-    }
-    PreferenceManager::bind(nullptr);
+    EXPECT_EQ(replayedTable(*stored, prefs), atRest);
 }
 
 // A journal written before games kept their layout (version 1 of the file) is taken to the
