@@ -138,15 +138,20 @@ TEST(GameReview, AnUnfinishedGameHasNoLuckYet) {
     EXPECT_FALSE(review.finalScore.has_value());
 }
 
+// kGame, then rounds 5 to 10 each a six-dice bonus: the end dialog shows.
+void playToTheEnd(JournalSession& s) {
+    s.run(kGame);
+    for (int round = 5; round <= 10; ++round) {
+        s.run("throw 2 3 4 6 6 4\ntap cup\nwait 4\n");
+    }
+}
+
 // From the end dialog: the review of the game just finished, and back to the title.
 TEST(ReviewScreen, TheEndDialogsReviewShowsTheFinishedGame) {
     journal::MemoryJournalStore store;
     MemoryPreferenceStore prefs;
     JournalSession s(4, store, prefs);
-    s.run(kGame);
-    for (int round = 5; round <= 10; ++round) {
-        s.run("throw 2 3 4 6 6 4\ntap cup\nwait 4\n");
-    }
+    playToTheEnd(s);
     ASSERT_THAT(s.state(), ::testing::HasSubstr("\"endDialog\":true"));
     s.run("tap review");
     const std::string shown = s.state();
@@ -221,10 +226,7 @@ TEST(ReviewScreen, TheEndDialogsReviewHasAnAccessibleButton) {
     journal::MemoryJournalStore store;
     MemoryPreferenceStore prefs;
     JournalSession s(4, store, prefs);
-    s.run(kGame);
-    for (int round = 5; round <= 10; ++round) {
-        s.run("throw 2 3 4 6 6 4\ntap cup\nwait 4\n");
-    }
+    playToTheEnd(s);
     ASSERT_THAT(s.state(), ::testing::HasSubstr("\"endDialog\":true"));
     std::vector<std::string> names;
     for (const auto& c : accessControls(s.engine())) {
