@@ -139,7 +139,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
     return (parent != nullptr ? *parent : *mSceneRoot).createChild(std::move(name));
 }
 
-void Engine::cloneInto(const GameObject& src, GameObject& dst,
+void Engine::cloneInto(const GameObject& src, GameObject& dst, const GameObject& copyRoot,
                        const std::function<bool(const Component&)>& skip) {
     dst.setActive(src.activeSelf());
     dst.setLocalPosition(src.localPosition());
@@ -154,18 +154,22 @@ void Engine::cloneInto(const GameObject& src, GameObject& dst,
         dst.attach(c->clone());
     }
     dst.mChildren.reserve(src.mChildren.size());
-    // By place, and only those there now: a copy made inside the original
-    // is not copied again.
+    // By place, and only those there now. A copy made inside the original
+    // is itself one of the original's descendants: it is passed over, or the
+    // copy would go on copying itself.
     for (size_t i = 0, n = src.mChildren.size(); i < n; ++i) {
         const GameObject& child = *src.mChildren[i];
-        cloneInto(child, dst.createChild(child.name()), skip);
+        if (&child == &copyRoot) {
+            continue;
+        }
+        cloneInto(child, dst.createChild(child.name()), copyRoot, skip);
     }
 }
 
 GameObject& Engine::instantiate(const GameObject& original, GameObject& parent,
                                 const std::function<bool(const Component&)>& skip) {
     GameObject& copy = parent.createChild(original.name());
-    cloneInto(original, copy, skip);
+    cloneInto(original, copy, copy, skip);
     flushAwake();
     return copy;
 }

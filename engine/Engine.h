@@ -245,7 +245,7 @@ class Engine {
     void flushDestroyed();
     void applySceneLoad();
     void buildScene(size_t index);
-    void cloneInto(const GameObject& src, GameObject& dst,
+    void cloneInto(const GameObject& src, GameObject& dst, const GameObject& copyRoot,
                    const std::function<bool(const Component&)>& skip);
 
     float mTimeStep;

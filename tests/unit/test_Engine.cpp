@@ -341,6 +341,26 @@ TEST(Engine, InstantiateCopiesChildrenAndComponents) {
     EXPECT_NE(copy.id(), tmpl.id());
 }
 
+// The copy lands inside the original: it holds what the original held
+// before, once, and does not go on copying itself.
+TEST(Engine, InstantiateIntoItsOwnSubtreeCopiesOnceWithoutEndlessRecursion) {
+    Engine e;
+    auto& tmpl = e.createObject("tmpl");
+    auto& inner = tmpl.createChild("inner");
+    inner.createChild("leaf");
+    for (GameObject* into : {&tmpl, &inner}) {
+        const size_t before = into->children().size();
+        auto& copy = e.instantiate(tmpl, *into);
+        EXPECT_EQ(into->children().size(), before + 1);
+        ASSERT_NE(copy.findChild("inner"), nullptr);
+        EXPECT_NE(copy.findChild("inner")->findChild("leaf"), nullptr);
+    }
+    // The first copy went into tmpl and the second copied that one as well.
+    auto& second = *inner.children().back();
+    EXPECT_EQ(second.children().size(), 2u);
+    EXPECT_EQ(second.children()[1]->children().size(), 1u);
+}
+
 // A component without an update of its own that writes down the frame of each call.
 class Still : public Cloneable<Still> {
   public:
