@@ -1,7 +1,9 @@
 # The desktop back end on SDL2: the window, the pictures painted in code,
 # sound output and screenshots (engine/sdl/, art/). SDL2 with SDL2_ttf and
 # SDL2_mixer, and libpng for the PNG files, come from Debian
-# (scripts/install-deps.sh; SDL2_image only for bench/'s floor programs);
+# (scripts/install-deps.sh; SDL2_image only for bench/'s floor programs).
+# SDL2_mixer is not linked: its header gives the types, and the window loads
+# the library when it first opens the sound (engine/sdl/Mixer.h);
 # -DROLLBANK_WITH_SDL=OFF builds the headless game alone.
 option(ROLLBANK_WITH_SDL "Build the SDL2 desktop window back end" ON)
 if(NOT ROLLBANK_WITH_SDL OR EMSCRIPTEN)
@@ -18,8 +20,9 @@ find_package(SDL2_image CONFIG QUIET)
 file(GLOB ROLLBANK_SDL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/sdl/*.cpp)
 add_library(rb_sdl STATIC ${ROLLBANK_SDL_SOURCES})
 rollbank_include_root(rb_sdl engine/sdl)
-target_link_libraries(rb_sdl PUBLIC rb_engine rb_art SDL2::SDL2 SDL2_ttf::SDL2_ttf
-    SDL2_mixer::SDL2_mixer PNG::PNG)
+target_link_libraries(rb_sdl PUBLIC rb_engine rb_art SDL2::SDL2 SDL2_ttf::SDL2_ttf PNG::PNG)
+target_include_directories(rb_sdl SYSTEM PUBLIC
+    $<TARGET_PROPERTY:SDL2_mixer::SDL2_mixer,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(rb_sdl PUBLIC ROLLBANK_HAVE_SDL=1)
 rollbank_set_warnings(rb_sdl)
 target_link_libraries(rollbank PRIVATE rb_sdl)
@@ -70,6 +73,12 @@ foreach(t IN LISTS ${test_list_names})
 endforeach()
 ")
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR}/tests APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
+    # SDL2_mixer comes in when the sound opens: the game does not link it.
+    if(CMAKE_READELF)
+        add_test(NAME sdl.mixer_not_linked COMMAND ${CMAKE_READELF} -d $<TARGET_FILE:rollbank>)
+        set_tests_properties(sdl.mixer_not_linked PROPERTIES
+            PASS_REGULAR_EXPRESSION "NEEDED" FAIL_REGULAR_EXPRESSION "SDL2_mixer")
+    endif()
     # The keys of keyboard play are in the help text.
     add_test(NAME sdl.help COMMAND rollbank --help)
     set_tests_properties(sdl.help PROPERTIES

@@ -89,30 +89,35 @@ int SdlAudio::mixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
 }
 
-std::unique_ptr<SdlAudio> SdlAudio::open() {
+std::unique_ptr<SdlAudio> SdlAudio::open(const std::string& library) {
     if (!soundInSight()) {
         Log::warning("Sound: no audio device found; playing silently");
         return nullptr;
     }
-    std::unique_ptr<SdlAudio> audio(new SdlAudio());
+    std::string error;
+    const Mixer* mixer = Mixer::load(error, library);
+    if (mixer == nullptr) {
+        Log::warning("Sound: cannot load SDL_mixer (" + error + "); playing silently");
+        return nullptr;
+    }
+    std::unique_ptr<SdlAudio> audio(new SdlAudio(*mixer));
     audio->mSubsystem = std::make_unique<Subsystems>(SDL_INIT_AUDIO);
     if (!audio->mSubsystem->ok()) {
         Log::warning("Sound: no audio device (" + lastError() + "); playing silently");
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        Log::warning("Sound: cannot open the audio device (" + std::string(Mix_GetError()) +
-                     "); playing silently");
+    if (mixer->openAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        Log::warning("Sound: cannot open the audio device (" + lastError() + "); playing silently");
         return nullptr;
     }
     audio->mOpen = true;
     Uint16 format = 0;
-    Mix_QuerySpec(&audio->mFrequency, &format, &audio->mChannels);
+    mixer->querySpec(&audio->mFrequency, &format, &audio->mChannels);
     const char* driver = SDL_GetCurrentAudioDriver();
     audio->mDriver = driver != nullptr ? driver : "";
-    Mix_AllocateChannels(kChannels);
-    Mix_ReserveChannels(1);
-    Mix_GroupChannels(kLoopChannel + 1, kChannels - 1, kEffectGroup);
+    mixer->allocateChannels(kChannels);
+    mixer->reserveChannels(1);
+    mixer->groupChannels(kLoopChannel + 1, kChannels - 1, kEffectGroup);
     if (audio->mDriver == "dummy" || audio->mDriver == "disk") {
         Log::info("Sound: the " + audio->mDriver + " audio driver is in use; nothing is heard");
     }
@@ -121,9 +126,9 @@ std::unique_ptr<SdlAudio> SdlAudio::open() {
 
 SdlAudio::~SdlAudio() {
     if (mOpen) {
-        Mix_HaltChannel(-1);
+        mMix.haltChannel(-1);
         mChunks.clear();
-        Mix_CloseAudio();
+        mMix.closeAudio();
     }
 }
 
@@ -137,15 +142,15 @@ Mix_Chunk* SdlAudio::chunk(const AudioClip& clip) {
     }
     const std::vector<uint8_t> wav = wavOf(clip);
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    ChunkPtr converted(rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr);
+    ChunkPtr converted(rw != nullptr ? mMix.loadWav(rw, 1) : nullptr, ChunkFree{mMix.freeChunk});
     if (!converted) {
-        Log::warning("Sound: cannot convert clip \"" + clip.name + "\": " + Mix_GetError());
+        Log::warning("Sound: cannot convert clip \"" + clip.name + "\": " + lastError());
         return nullptr;
     }
     Mix_Chunk* raw = converted.get();
     if (it != mChunks.end()) {
         // A new clip under an old name: the old one may still be playing.
-        Mix_HaltChannel(-1);
+        mMix.haltChannel(-1);
     }
     mChunks[clip.name] = {clip.samples.get(), std::move(converted)};
     return raw;
@@ -167,16 +172,16 @@ void SdlAudio::playOnce(const AudioClip& clip, float volume) {
         return;
     }
     // Pick the channel first so it never starts at the previous volume.
-    int channel = Mix_GroupAvailable(kEffectGroup);
+    int channel = mMix.groupAvailable(kEffectGroup);
     if (channel < 0) {
-        channel = Mix_GroupOldest(kEffectGroup);
+        channel = mMix.groupOldest(kEffectGroup);
     }
     if (channel < 0 || channel == kLoopChannel) {
         return;
     }
-    Mix_HaltChannel(channel);
-    Mix_Volume(channel, mixerVolume(volume * mListener));
-    Mix_PlayChannel(channel, c, 0);
+    mMix.haltChannel(channel);
+    mMix.volume(channel, mixerVolume(volume * mListener));
+    mMix.playChannel(channel, c, 0, -1);
 }
 
 void SdlAudio::playLoop(const AudioClip& clip, float volume) {
@@ -185,18 +190,18 @@ void SdlAudio::playLoop(const AudioClip& clip, float volume) {
         return;
     }
     mLoopVolume = volume;
-    Mix_HaltChannel(kLoopChannel);
-    Mix_Volume(kLoopChannel, mixerVolume(volume * mListener));
-    Mix_PlayChannel(kLoopChannel, c, -1);
+    mMix.haltChannel(kLoopChannel);
+    mMix.volume(kLoopChannel, mixerVolume(volume * mListener));
+    mMix.playChannel(kLoopChannel, c, -1, -1);
 }
 
 void SdlAudio::stopLoop() {
-    Mix_HaltChannel(kLoopChannel);
+    mMix.haltChannel(kLoopChannel);
 }
 
 void SdlAudio::setListenerVolume(float volume) {
     mListener = std::clamp(volume, 0.f, 1.f);
-    Mix_Volume(kLoopChannel, mixerVolume(mLoopVolume * mListener));
+    mMix.volume(kLoopChannel, mixerVolume(mLoopVolume * mListener));
 }
 
 }  // namespace rb::sdl

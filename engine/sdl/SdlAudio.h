@@ -1,22 +1,24 @@
 #pragma once
 // The engine's AudioDevice on SDL_mixer: effect clips are converted once to
 // the device's format and mixed on free channels; one reserved channel plays
-// the looping clip. open() answers null when there is no usable device, and
-// the game then runs silently.
+// the looping clip. open() loads the library and answers null when it or a
+// usable device is missing, and the game then runs silently.
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/sdl/Mixer.h"
 #include "engine/sdl/SdlHandles.h"
 
 namespace rb::sdl {
 
 class SdlAudio final : public AudioDevice {
   public:
-    // Opens the default output; null (with one log line) when there is none.
-    static std::unique_ptr<SdlAudio> open();
+    // Opens the default output through the SDL_mixer library `library`; null
+    // (with one log line) when there is no device or the library cannot be loaded.
+    static std::unique_ptr<SdlAudio> open(const std::string& library = Mixer::kLibrary);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -40,12 +42,19 @@ class SdlAudio final : public AudioDevice {
     static int mixerVolume(float volume);
 
   private:
-    SdlAudio() = default;
+    struct ChunkFree {
+        decltype(&Mix_FreeChunk) free = nullptr;
+        void operator()(Mix_Chunk* chunk) const { free(chunk); }
+    };
+    using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
+
+    explicit SdlAudio(const Mixer& mixer) : mMix(mixer) {}
     static constexpr int kChannels = 16;
     static constexpr int kLoopChannel = 0;  // reserved: effects never take it
     static constexpr int kEffectGroup = 1;
     Mix_Chunk* chunk(const AudioClip& clip);
 
+    const Mixer& mMix;
     std::unique_ptr<Subsystems> mSubsystem;
     bool mOpen = false;
     int mFrequency = 0;

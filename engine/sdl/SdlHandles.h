@@ -2,7 +2,6 @@
 // Owning handles for SDL objects: unique_ptr with a deleter that calls the
 // matching SDL destroy function, and scoped start-up of SDL's subsystems.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <memory>
@@ -16,7 +15,6 @@ struct Deleter {
     void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
     void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
     void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
-    void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
 };
 
 using WindowPtr = std::unique_ptr<SDL_Window, Deleter>;
@@ -24,7 +22,6 @@ using RendererPtr = std::unique_ptr<SDL_Renderer, Deleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, Deleter>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, Deleter>;
 using FontPtr = std::unique_ptr<TTF_Font, Deleter>;
-using ChunkPtr = std::unique_ptr<Mix_Chunk, Deleter>;
 
 // SDL's last error message.
 inline std::string lastError() {

@@ -34,6 +34,25 @@ TEST(SdlAudio, NoDeviceMeansNoAudioAndOneLogLine) {
     EXPECT_EQ(log.count("Sound: ", true), 1);
 }
 
+TEST(SdlAudio, MixerLibraryThatCannotBeLoadedMeansNoAudioAndOneLogLine) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct Case {
+        const char* library;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{"libno-such-mixer.so.0", "not on the system"},
+          Case{"libSDL2_ttf-2.0.so.0", "a library without the mixer's functions"}}) {
+        LogCapture log;
+        auto audio = SdlAudio::open(c.library);
+        EXPECT_EQ(audio, nullptr) << c.why;
+        EXPECT_EQ(log.lines().size(), 1u) << c.why;
+        EXPECT_EQ(log.count("Sound: cannot load SDL_mixer (", true), 1) << c.why;
+    }
+    // The system's library is loaded all the same afterwards.
+    EXPECT_NE(SdlAudio::open(), nullptr);
+}
+
 TEST(SdlAudio, EffectsAreConvertedToTheDeviceFormat) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto audio = SdlAudio::open();
@@ -64,7 +83,10 @@ TEST(SdlAudio, PlayingNeverFailsAndTheListenerVolumeApplies) {
     audio->playLoop(effectClips()[2], 0.5f);
     audio->setListenerVolume(0.25f);
     EXPECT_FLOAT_EQ(audio->listenerVolume(), 0.25f);
-    EXPECT_EQ(Mix_Volume(0, -1), SdlAudio::mixerVolume(0.125f));
+    std::string error;
+    const Mixer* mixer = Mixer::load(error);
+    ASSERT_NE(mixer, nullptr) << error;
+    EXPECT_EQ(mixer->volume(0, -1), SdlAudio::mixerVolume(0.125f));
     audio->setListenerVolume(3.f);
     EXPECT_FLOAT_EQ(audio->listenerVolume(), 1.f);
     audio->stopLoop();
