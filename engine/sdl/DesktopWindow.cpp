@@ -141,7 +141,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const WindowO
         width = std::max(width, 240);
         height = std::max(height, 400);
     }
-    // Painting starts now, while the window and its renderer are being made.
+    // Painting starts now, while the window and its renderer are being made
+    // (not before SDL's start-up, which a process with more threads pays for).
     const std::vector<std::string> first = picturesInUse(engine);
     auto painter = std::make_unique<BackgroundPainter>(
         SdlRenderer::densityFor(width, height),
@@ -162,9 +163,6 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const WindowO
     if (!w->mRenderer) {
         error = "cannot draw in the window: " + lastError();
         return nullptr;
-    }
-    if (SurfacePtr icon = toSurface(art::paintIcon(64))) {
-        SDL_SetWindowIcon(w->mWindow.get(), icon.get());
     }
     w->mDraw = std::make_unique<SdlRenderer>(w->mRenderer.get());
     w->mDraw->usePainter(std::move(painter));
@@ -369,8 +367,14 @@ void DesktopWindow::run(Engine& engine) {
     if (mOptions.quitAfterFirstFrame) {
         mRunning = false;
     }
-    // The first picture is up; the sound device can take its time now.
+    // The first picture is up; the icon and the sound device can take their time now.
     if (mRunning) {
+        if (!mIconSet) {
+            mIconSet = true;
+            if (SurfacePtr icon = toSurface(art::paintIcon(64))) {
+                SDL_SetWindowIcon(mWindow.get(), icon.get());
+            }
+        }
         mDraw->paintAhead();
         startSound(engine);
         if (mOptions.afterFirstFrame) {

@@ -78,6 +78,7 @@ class DesktopWindow {
     std::unique_ptr<SdlRenderer> mDraw;
     std::unique_ptr<SdlAudio> mAudio;
     bool mSoundTried = false;
+    bool mIconSet = false;
     bool mRunning = true;
     bool mPaused = false;
     bool mRedraw = true;

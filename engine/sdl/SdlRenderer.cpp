@@ -5,6 +5,11 @@
 #include <cmath>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "art/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -26,8 +31,7 @@ Uint8 byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
 
-// The first font file that can be read. Fonts are opened from the file,
-// which FreeType reads as it needs, instead of from a copy of it in memory.
+// The first font file that can be read.
 std::string findFontFile() {
     for (const char* path : kFontFiles) {
         if (std::ifstream(path, std::ios::binary)) {
@@ -38,6 +42,40 @@ std::string findFontFile() {
 }
 
 }  // namespace
+
+// The file mapped into memory, read-only: FreeType reads every size's glyphs
+// straight from it, and only the pages it touches are read from the disk.
+class SdlRenderer::FontFile {
+  public:
+    // Null when the file cannot be mapped.
+    static std::unique_ptr<FontFile> map(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return nullptr;
+        }
+        struct stat st {};
+        void* data = MAP_FAILED;
+        if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX) {
+            data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        }
+        ::close(fd);
+        if (data == MAP_FAILED) {
+            return nullptr;
+        }
+        return std::unique_ptr<FontFile>(new FontFile(data, static_cast<size_t>(st.st_size)));
+    }
+    ~FontFile() { munmap(mData, mSize); }
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+
+    // A stream over the bytes for one font, which closes it.
+    SDL_RWops* stream() const { return SDL_RWFromConstMem(mData, static_cast<int>(mSize)); }
+
+  private:
+    FontFile(void* data, size_t size) : mData(data), mSize(size) {}
+    void* mData;
+    size_t mSize;
+};
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : mRenderer(renderer) {
     mFontPath = findFontFile();
@@ -280,7 +318,11 @@ TTF_Font* SdlRenderer::font(int px) {
     if (auto it = mFonts.find(px); it != mFonts.end()) {
         return it->second.get();
     }
-    FontPtr f(TTF_OpenFont(mFontPath.c_str(), px));
+    if (!mFontFile) {
+        mFontFile = FontFile::map(mFontPath);
+    }
+    FontPtr f(mFontFile ? TTF_OpenFontRW(mFontFile->stream(), 1, px)
+                        : TTF_OpenFont(mFontPath.c_str(), px));
     if (!f) {
         if (mReported.insert("font").second) {
             Log::warning("Cannot open the font: " + lastError());
