@@ -141,8 +141,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const WindowO
         width = std::max(width, 240);
         height = std::max(height, 400);
     }
-    // Painting starts now, while the window and its renderer are being made
-    // (not before SDL's start-up, which a process with more threads pays for).
+    // Painting starts now, while the window and its renderer are being made:
+    // not before SDL's start-up, which takes longer once other threads run.
     const std::vector<std::string> first = picturesInUse(engine);
     auto painter = std::make_unique<BackgroundPainter>(
         SdlRenderer::densityFor(width, height),
