@@ -32,33 +32,43 @@ function chunk(type, data) {
   return out;
 }
 
-// The pixels' colours cut into at most `count` boxes (median cut: the box
-// with the widest channel is split at that channel's median), each
-// box one palette entry, its pixels' mean. Returns the palette (r, g, b per
-// entry) and each pixel's entry.
+// The pixels' colours cut into at most `count` boxes, each box one palette
+// entry, its pixels' mean. The box split next is the one whose pixels lie
+// farthest from their mean (summed squared distance), cut at the median of
+// the channel in which they differ most: a small patch of a colour of its own
+// (the pips) keeps an entry, while the smooth shading shares the rest. Then
+// each pixel takes its nearest entry. Returns the palette (r, g, b per entry)
+// and each pixel's entry.
 function medianCut(rgb, count) {
   const pixels = rgb.length / 3;
-  let boxes = [Uint32Array.from({ length: pixels }, (_, i) => i)];
+  // A box's spread: its pixels' summed squared distance from their mean, and
+  // the channel along which they differ most.
   const spread = (box) => {
-    let best = -1, channel = 0;
-    for (let c = 0; c < 3; ++c) {
-      let lo = 255, hi = 0;
-      for (const i of box) {
-        lo = Math.min(lo, rgb[i * 3 + c]);
-        hi = Math.max(hi, rgb[i * 3 + c]);
+    const sum = [0, 0, 0], squares = [0, 0, 0];
+    for (const i of box) {
+      for (let c = 0; c < 3; ++c) {
+        const v = rgb[i * 3 + c];
+        sum[c] += v;
+        squares[c] += v * v;
       }
-      if (hi - lo > best) {
-        best = hi - lo;
+    }
+    let error = 0, best = -1, channel = 0;
+    for (let c = 0; c < 3; ++c) {
+      const e = squares[c] - (sum[c] * sum[c]) / box.length;
+      error += e;
+      if (e > best) {
+        best = e;
         channel = c;
       }
     }
-    return { range: best, channel };
+    return { error, channel };
   };
+  let boxes = [Uint32Array.from({ length: pixels }, (_, i) => i)];
   const spreads = [spread(boxes[0])];
   while (boxes.length < count) {
     let at = -1;
     for (let b = 0; b < boxes.length; ++b) {
-      if (spreads[b].range > 0 && (at < 0 || spreads[b].range > spreads[at].range)) {
+      if (spreads[b].error > 0 && (at < 0 || spreads[b].error > spreads[at].error)) {
         at = b;
       }
     }
@@ -67,31 +77,78 @@ function medianCut(rgb, count) {
     }
     const split = spreads[at];
     const box = boxes[at].sort((i, j) => rgb[i * 3 + split.channel] - rgb[j * 3 + split.channel]);
-    const half = box.length >> 1;
+    // Cut between two different values, the nearest such place to the median.
+    const value = (k) => rgb[box[k] * 3 + split.channel];
+    const median = box.length >> 1;
+    let below = median, above = median;
+    while (below > 0 && value(below - 1) === value(below)) {
+      --below;
+    }
+    while (above < box.length && value(above - 1) === value(above)) {
+      ++above;
+    }
+    const half = below > 0 && (above >= box.length || median - below <= above - median) ? below : above;
     boxes.splice(at, 1, box.slice(0, half), box.slice(half));
     spreads.splice(at, 1, spread(boxes[at]), spread(boxes[at + 1]));
   }
   const palette = Buffer.alloc(boxes.length * 3);
   const index = new Uint8Array(pixels);
   boxes.forEach((box, b) => {
-    const sum = [0, 0, 0];
     for (const i of box) {
       index[i] = b;
-      for (let c = 0; c < 3; ++c) {
-        sum[c] += rgb[i * 3 + c];
-      }
-    }
-    for (let c = 0; c < 3; ++c) {
-      palette[b * 3 + c] = Math.round(sum[c] / box.length);
     }
   });
+  meanColours(rgb, index, palette);
+  // A few rounds of moving each pixel to its nearest entry and each entry to
+  // its pixels' mean, for the colours at the boxes' edges (antialiasing).
+  for (let round = 0; round < 3; ++round) {
+    const nearest = new Map();
+    for (let i = 0; i < pixels; ++i) {
+      const key = (rgb[i * 3] << 16) | (rgb[i * 3 + 1] << 8) | rgb[i * 3 + 2];
+      if (!nearest.has(key)) {
+        let best = 0, bestDistance = Infinity;
+        for (let e = 0; e < boxes.length; ++e) {
+          let d = 0;
+          for (let c = 0; c < 3; ++c) {
+            d += (rgb[i * 3 + c] - palette[e * 3 + c]) ** 2;
+          }
+          if (d < bestDistance) {
+            best = e;
+            bestDistance = d;
+          }
+        }
+        nearest.set(key, best);
+      }
+      index[i] = nearest.get(key);
+    }
+    meanColours(rgb, index, palette);
+  }
   return { palette, index };
 }
 
-// RGB pixels (width * height * 3 bytes) to a PNG file with a palette of 128
-// colours: the icon's smooth shading compresses to a third of a truecolour file.
+// Sets each palette entry that some pixel uses to the mean of its pixels.
+function meanColours(rgb, index, palette) {
+  const sums = new Float64Array((palette.length / 3) * 4);
+  for (let i = 0; i < index.length; ++i) {
+    for (let c = 0; c < 3; ++c) {
+      sums[index[i] * 4 + c] += rgb[i * 3 + c];
+    }
+    sums[index[i] * 4 + 3] += 1;
+  }
+  for (let e = 0; e < palette.length / 3; ++e) {
+    if (sums[e * 4 + 3] > 0) {
+      for (let c = 0; c < 3; ++c) {
+        palette[e * 3 + c] = Math.round(sums[e * 4 + c] / sums[e * 4 + 3]);
+      }
+    }
+  }
+}
+
+// RGB pixels (width * height * 3 bytes) to a PNG file with a palette of 32
+// colours: the icon's smooth shading looks the same and compresses to a
+// quarter of a truecolour file.
 export function encodePng(width, height, rgb) {
-  const { palette, index } = medianCut(rgb, 128);
+  const { palette, index } = medianCut(rgb, 32);
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
@@ -168,7 +225,8 @@ function colourAt(u, v, out) {
   }
 }
 
-export function paintIcon(size) {
+// The icon's pixels at `size` × `size`, RGB.
+export function paintPixels(size) {
   const rgb = Buffer.alloc(size * size * 3);
   const n = size >= 384 ? 2 : 4;  // samples per pixel along each axis
   const c = [0, 0, 0];
@@ -189,7 +247,12 @@ export function paintIcon(size) {
       rgb[at + 2] = Math.round(b / (n * n));
     }
   }
-  return encodePng(size, size, rgb);
+  return rgb;
+}
+
+// The icon as a PNG file.
+export function paintIcon(size) {
+  return encodePng(size, size, paintPixels(size));
 }
 
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {

@@ -1,25 +1,47 @@
-// Decodes the PNG screenshots Chromium takes (8-bit RGB or RGBA, not
-// interlaced) into { width, height, rgba } for pixel checks.
+// Decodes the PNG screenshots Chromium takes and the page's icons (8-bit RGB,
+// RGBA or palette, not interlaced) into { width, height, rgba } for pixel
+// checks. A chunk whose checksum is wrong is refused, as browsers refuse it.
 import { inflateSync } from 'node:zlib';
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) {
+    c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  }
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) {
+    c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  }
+  return (c ^ 0xffffffff) >>> 0;
+}
 
 export function decodePng(buffer) {
   const signature = '89504e470d0a1a0a';
   if (buffer.subarray(0, 8).toString('hex') !== signature) {
     throw new Error('not a PNG file');
   }
-  let width = 0, height = 0, colourType = 0;
+  let width = 0, height = 0, colourType = 0, palette = null;
   const data = [];
   for (let at = 8; at < buffer.length;) {
     const length = buffer.readUInt32BE(at);
     const type = buffer.toString('ascii', at + 4, at + 8);
     const body = buffer.subarray(at + 8, at + 8 + length);
+    if (crc32(buffer.subarray(at + 4, at + 8 + length)) !== buffer.readUInt32BE(at + 8 + length)) {
+      throw new Error(`PNG chunk ${type} fails its checksum`);
+    }
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
       colourType = body[9];
-      if (body[8] !== 8 || (colourType !== 2 && colourType !== 6) || body[12] !== 0) {
+      if (body[8] !== 8 || ![2, 3, 6].includes(colourType) || body[12] !== 0) {
         throw new Error(`unsupported PNG: depth ${body[8]}, colour type ${colourType}`);
       }
+    } else if (type === 'PLTE') {
+      palette = body;
     } else if (type === 'IDAT') {
       data.push(body);
     } else if (type === 'IEND') {
@@ -27,7 +49,10 @@ export function decodePng(buffer) {
     }
     at += 12 + length;
   }
-  const channels = colourType === 6 ? 4 : 3;
+  if (colourType === 3 && !palette) {
+    throw new Error('palette PNG without a palette');
+  }
+  const channels = colourType === 6 ? 4 : colourType === 3 ? 1 : 3;
   const stride = width * channels;
   const raw = inflateSync(Buffer.concat(data));
   const pixels = Buffer.alloc(stride * height);
@@ -56,6 +81,17 @@ export function decodePng(buffer) {
     }
   }
   const rgba = Buffer.alloc(width * height * 4);
+  if (colourType === 3) {
+    for (let i = 0; i < pixels.length; ++i) {
+      const entry = pixels[i] * 3;
+      if (entry + 3 > palette.length) {
+        throw new Error(`pixel ${i} names palette entry ${pixels[i]} of ${palette.length / 3}`);
+      }
+      palette.copy(rgba, i * 4, entry, entry + 3);
+      rgba[i * 4 + 3] = 255;
+    }
+    return { width, height, rgba };
+  }
   for (let i = 0, j = 0; i < pixels.length; i += channels, j += 4) {
     rgba[j] = pixels[i];
     rgba[j + 1] = pixels[i + 1];
