@@ -450,7 +450,7 @@ void writeLayout(JsonWriter& j, const GameObject& obj) {
         return;
     }
     for (const Component* c : obj.components()) {
-        const auto* w = dynamic_cast<const Widget*>(c);
+        const auto* w = componentCast<Widget>(c);
         if (w == nullptr || !w->enabled) {
             continue;
         }
@@ -462,7 +462,7 @@ void writeLayout(JsonWriter& j, const GameObject& obj) {
         j.key("width").value(r.width);
         j.key("height").value(r.height);
         j.key("rotation").value(r.rotation);
-        if (const auto* label = dynamic_cast<const Label*>(w)) {
+        if (const auto* label = componentCast<Label>(w)) {
             j.key("text").value(label->text);
             j.key("fontSize").value(label->fontSize * obj.worldScale().y);
         }

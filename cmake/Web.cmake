@@ -14,10 +14,13 @@ if(TARGET rb_advisor)
     list(APPEND ROLLBANK_WEB_BASE_LIBRARIES rb_advisor)
 endif()
 # Everything is optimised for size (the page's download) with link-time
-# optimisation, which drops what no caller reaches across the libraries.
+# optimisation, which drops what no caller reaches across the libraries, and
+# without run-time type information: components are found by type through
+# their own answers (Component::asType), so no type's name or description
+# needs to ship.
 foreach(library ${ROLLBANK_WEB_BASE_LIBRARIES})
-    target_compile_options(${library} PUBLIC -fwasm-exceptions -Oz -flto)
-    target_link_options(${library} PUBLIC -fwasm-exceptions -Oz -flto)
+    target_compile_options(${library} PUBLIC -fwasm-exceptions -Oz -flto -fno-rtti)
+    target_link_options(${library} PUBLIC -fwasm-exceptions -Oz -flto -fno-rtti)
 endforeach()
 
 # What this Emscripten's libc++ lacks of the standard library the game uses;

@@ -13,7 +13,7 @@ class UIParticleSystem;
 
 // One live particle of an interface emitter; abstract, the emitter adds one of
 // its kinds.
-class UIParticle : public Component {
+class UIParticle : public Typed<UIParticle> {
   public:
     // value + variance * r, with r drawn afresh from `source`, uniform in [-1, 1].
     static float Random(rb::Random& source, float value, float variance);

@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -105,6 +104,19 @@ HandlerTable::Entry handler(std::string name, void (T::*fn)(GameObject&)) {
             }};
 }
 
+// The identity of a type for lookups by type (getComponent<T>, an engine's
+// local state): one address per type, without run-time type information, so
+// the browser build can go without it.
+using TypeKey = const void*;
+namespace detail {
+template <class T>
+inline constexpr char kTypeTag = 0;
+}  // namespace detail
+template <class T>
+constexpr TypeKey typeKey() {
+    return &detail::kTypeTag<std::remove_cv_t<T>>;
+}
+
 class Component {
   public:
     Component() = default;
@@ -133,6 +145,16 @@ class Component {
 
     virtual const HandlerTable& handlers() const;
     virtual std::unique_ptr<Component> clone() const = 0;
+
+    // This component as the class or interface `type` is the key of, or null
+    // when it is not one. Each class answers for itself, its interfaces and
+    // its bases through Typed (Cloneable and NotCloneable include it).
+    virtual const void* asType(TypeKey type) const {
+        return type == typeKey<Component>() ? this : nullptr;
+    }
+    // The most derived class asType answers for: a class that does not
+    // answer for itself fails to compile where it is looked up.
+    using TypeSelf = Component;
 
     bool enabled = true;
 
@@ -167,37 +189,58 @@ constexpr bool ownsUpdate() {
     return update;
 }
 
-// `component` as a T, or null when it is not one: a dynamic_cast that
-// knows a component that is exactly a T at once and remembers a few kinds of
-// component that are not T, since lookups mostly pass over components of
-// other kinds and a failing cast is the slow one.
-template <class T, class C>
-auto* componentCast(C* component) {
-    using Result = std::conditional_t<std::is_const_v<C>, const T, T>;
-    thread_local std::array<const std::type_info*, 8> notT{};
-    thread_local size_t next = 0;
-    const std::type_info* kind = &typeid(*component);
+// `component` as a T (a component class or an interface of one), or null
+// when it is not one.
+template <class T>
+constexpr bool answersForItself() {
     if constexpr (std::is_base_of_v<Component, T>) {
-        if (kind == &typeid(T)) {
-            return static_cast<Result*>(component);  // exactly a T
-        }
+        return std::is_same_v<typename T::TypeSelf, T>;
+    } else {
+        return true;  // an interface: the classes that have it list it
     }
-    if (std::find(notT.begin(), notT.end(), kind) != notT.end()) {
-        return static_cast<Result*>(nullptr);
-    }
-    auto* cast = dynamic_cast<Result*>(component);
-    if (cast == nullptr) {
-        notT[next++ % notT.size()] = kind;
-    }
-    return cast;
 }
 
-// Gives a component class its clone operation: `class Sprite : public
-// Cloneable<Sprite, Widget>`. References to other objects are copied as they are.
-template <class Derived, class Base = Component>
-class Cloneable : public Base {
+template <class T, class C>
+auto* componentCast(C* component) {
+    static_assert(answersForItself<T>(),
+                  "a component class looked up by type answers for itself (Typed, Cloneable "
+                  "or NotCloneable)");
+    using Result = std::conditional_t<std::is_const_v<C>, const T, T>;
+    const void* found = component->asType(typeKey<T>());
+    return static_cast<Result*>(const_cast<void*>(found));
+}
+
+// Makes a class answer lookups by its own type and by `Interfaces` (other
+// bases a lookup may ask for, such as a network's interface), then as its
+// base does: `class UIParticle : public Typed<UIParticle>`.
+template <class Self, class Base = Component, class... Interfaces>
+class Typed : public Base {
   public:
     using Base::Base;
+    using TypeSelf = Self;
+
+    const void* asType(TypeKey type) const override {
+        const Self& self = static_cast<const Self&>(*this);
+        if (type == typeKey<Self>()) {
+            return &self;
+        }
+        const void* found = nullptr;
+        ((found = found == nullptr && type == typeKey<Interfaces>()
+                      ? static_cast<const Interfaces*>(&self)
+                      : found),
+         ...);
+        return found != nullptr ? found : Base::asType(type);
+    }
+};
+
+// Gives a component class its clone operation and its answers to lookups by
+// type: `class Sprite : public Cloneable<Sprite, Widget>`, `class Network :
+// public Cloneable<Network, Component, NetworkInterface>, public
+// NetworkInterface`. References to other objects are copied as they are.
+template <class Derived, class Base = Component, class... Interfaces>
+class Cloneable : public Typed<Derived, Base, Interfaces...> {
+  public:
+    using Typed<Derived, Base, Interfaces...>::Typed;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
@@ -208,10 +251,10 @@ class Cloneable : public Base {
 
 // For components that own state no copy may share (a controller with its
 // grid): cloning their object is a programming error.
-template <class Derived, class Base = Component>
-class NotCloneable : public Base {
+template <class Derived, class Base = Component, class... Interfaces>
+class NotCloneable : public Typed<Derived, Base, Interfaces...> {
   public:
-    using Base::Base;
+    using Typed<Derived, Base, Interfaces...>::Typed;
     std::unique_ptr<Component> clone() const override {
         throw std::logic_error("this component cannot be cloned");
     }

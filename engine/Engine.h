@@ -10,7 +10,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -151,7 +150,7 @@ class Engine {
     // so two engines never see each other's.
     template <class T>
     T& local() {
-        std::shared_ptr<void>& slot = mLocals[std::type_index(typeid(T))];
+        std::shared_ptr<void>& slot = mLocals[typeKey<T>()];
         if (!slot) {
             slot = std::make_shared<T>();
         }
@@ -263,7 +262,7 @@ class Engine {
     PreferenceStore* mPreferences = nullptr;
     AudioDevice* mAudio = nullptr;
     // Declared before the roots, so it outlives every component.
-    std::unordered_map<std::type_index, std::shared_ptr<void>> mLocals;
+    std::unordered_map<TypeKey, std::shared_ptr<void>> mLocals;
     EngineObserver* mObserver = nullptr;
 
     ObjectId mNextObjectId = 1;

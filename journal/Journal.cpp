@@ -11,6 +11,14 @@
 #include "table/GameScene.h"
 
 namespace rb::journal {
+namespace {
+
+// The journal attached to an engine.
+struct CurrentJournal {
+    const Journal* journal = nullptr;
+};
+
+}  // namespace
 
 std::string utcNow() {
     using namespace std::chrono;
@@ -35,6 +43,7 @@ Journal::Journal(Engine& engine, JournalStore& store, std::string version)
     mEngine.setObserver(this);
     setTableListener(mEngine, this);
     SavedGames::setCurrent(mEngine, this);
+    mEngine.local<CurrentJournal>().journal = this;
 }
 
 Journal::~Journal() {
@@ -46,6 +55,14 @@ Journal::~Journal() {
     if (SavedGames::current(mEngine) == this) {
         SavedGames::setCurrent(mEngine, nullptr);
     }
+    if (mEngine.local<CurrentJournal>().journal == this) {
+        mEngine.local<CurrentJournal>().journal = nullptr;
+    }
+}
+
+const Journal* Journal::current(Engine& engine) {
+    const Journal* journal = engine.local<CurrentJournal>().journal;
+    return journal != nullptr && SavedGames::current(engine) == journal ? journal : nullptr;
 }
 
 void Journal::sceneBuilding(const std::string& name) {

@@ -26,6 +26,9 @@ class Journal final : public EngineObserver, public TableListener, public SavedG
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
+    // The engine's provider of saved games when it is a journal, or nullptr.
+    static const Journal* current(Engine& engine);
+
     const JournalStore& store() const { return mStore; }
     // The game being recorded now (0: none).
     int64_t currentGame() const { return mGame; }

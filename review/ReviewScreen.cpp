@@ -73,7 +73,7 @@ const HandlerTable& ReviewScreen::handlers() const {
 }
 
 void ReviewScreen::start() {
-    const auto* journal = dynamic_cast<const journal::Journal*>(SavedGames::current(engine()));
+    const auto* journal = journal::Journal::current(engine());
     std::optional<journal::GameRecord> game;
     if (journal != nullptr) {
         const auto games = journal->store().games(false);

@@ -258,7 +258,7 @@ class SimulatedPrimaryAdNetwork::Rewarded final : public RewardedUnit,
 };
 
 SimulatedPrimaryAdNetwork::SimulatedPrimaryAdNetwork(const SimulatedPrimaryAdNetwork& other)
-    : Cloneable<SimulatedPrimaryAdNetwork>(other),
+    : Cloneable<SimulatedPrimaryAdNetwork, Component, PrimaryAdNetwork>(other),
       PrimaryAdNetwork(),
       fill(other.fill),
       fillByKind(other.fillByKind),
@@ -332,7 +332,7 @@ void SimulatedPrimaryAdNetwork::scheduleLoad(std::shared_ptr<AdUnit> unit, Kind 
 // Secondary network.
 
 SimulatedSecondaryAdNetwork::SimulatedSecondaryAdNetwork(const SimulatedSecondaryAdNetwork& other)
-    : Cloneable<SimulatedSecondaryAdNetwork>(other),
+    : Cloneable<SimulatedSecondaryAdNetwork, Component, SecondaryAdNetwork>(other),
       SecondaryAdNetwork(),
       placements(other.placements),
       fill(other.fill),

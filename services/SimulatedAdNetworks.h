@@ -58,8 +58,9 @@ class AdTimeline {
 };
 }  // namespace detail
 
-class SimulatedPrimaryAdNetwork : public Cloneable<SimulatedPrimaryAdNetwork>,
-                                  public PrimaryAdNetwork {
+class SimulatedPrimaryAdNetwork
+    : public Cloneable<SimulatedPrimaryAdNetwork, Component, PrimaryAdNetwork>,
+      public PrimaryAdNetwork {
   public:
     // The network's test unit identifiers, for apps in development.
     static constexpr const char* kTestBannerId = "test-banner";
@@ -126,8 +127,9 @@ class SimulatedPrimaryAdNetwork : public Cloneable<SimulatedPrimaryAdNetwork>,
     int mRewardedShown = 0;
 };
 
-class SimulatedSecondaryAdNetwork : public Cloneable<SimulatedSecondaryAdNetwork>,
-                                    public SecondaryAdNetwork {
+class SimulatedSecondaryAdNetwork
+    : public Cloneable<SimulatedSecondaryAdNetwork, Component, SecondaryAdNetwork>,
+      public SecondaryAdNetwork {
   public:
     enum class PlacementKind { Banner, Interstitial, Rewarded };
     struct StartUp {

@@ -42,8 +42,7 @@ const HandlerTable& StatsScreen::handlers() const {
 
 void StatsScreen::start() {
     std::vector<journal::GameRecord> games;
-    if (const auto* journal =
-            dynamic_cast<const journal::Journal*>(SavedGames::current(engine()))) {
+    if (const auto* journal = journal::Journal::current(engine())) {
         games = journal->store().games(true);
     }
     mFiguresNow = computeFigures(games);

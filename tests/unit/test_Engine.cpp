@@ -361,6 +361,76 @@ TEST(Engine, InstantiateIntoItsOwnSubtreeCopiesOnceWithoutEndlessRecursion) {
     EXPECT_EQ(second.children()[1]->children().size(), 1u);
 }
 
+// An interface a component class has beside Component, as a network has its
+// network's interface; its data puts it at an address of its own in the
+// component.
+class Ringing {
+  public:
+    virtual ~Ringing() = default;
+    virtual int ring() = 0;
+    int rings = 0;
+};
+
+class Bell : public Cloneable<Bell, Component, Ringing>, public Ringing {
+  public:
+    int ring() override { return ++rings; }
+};
+
+// A base of its own between Component and the classes looked up.
+class Chime : public Typed<Chime> {
+  public:
+    int pitch = 0;
+};
+class LowChime : public Cloneable<LowChime, Chime> {};
+
+TEST(Engine, ComponentsAreFoundByTheirClassTheirBasesAndTheirInterfaces) {
+    Engine e;
+    auto& o = e.createObject("o");
+    Sprite& sprite = o.addComponent<Sprite>();
+    Bell& bell = o.addComponent<Bell>();
+    LowChime& chime = o.addComponent<LowChime>();
+    const GameObject& same = o;
+
+    EXPECT_EQ(o.getComponent<Sprite>(), &sprite);
+    EXPECT_EQ(o.getComponent<Widget>(), &sprite);
+    EXPECT_EQ(o.getComponent<Component>(), &sprite);  // the first of all
+    EXPECT_EQ(o.getComponent<Bell>(), &bell);
+    EXPECT_EQ(o.getComponent<LowChime>(), &chime);
+    EXPECT_EQ(o.getComponent<Chime>(), &chime);
+    EXPECT_EQ(same.getComponent<Chime>(), &chime);
+    EXPECT_EQ(o.getComponent<Label>(), nullptr);
+    EXPECT_EQ(o.getComponent<Collider>(), nullptr);
+
+    // The interface is the bell's own Ringing part, not its Component part.
+    Ringing* ringing = o.getComponent<Ringing>();
+    ASSERT_EQ(ringing, static_cast<Ringing*>(&bell));
+    EXPECT_EQ(ringing->ring(), 1);
+    EXPECT_EQ(bell.rings, 1);
+
+    // A copy of the object finds the same classes in its own components.
+    auto& copy = e.instantiate(o, e.sceneRoot());
+    EXPECT_NE(copy.getComponent<Ringing>(), nullptr);
+    EXPECT_NE(copy.getComponent<Ringing>(), ringing);
+    EXPECT_NE(copy.getComponent<Chime>(), nullptr);
+}
+
+TEST(Engine, LocalStateIsOnePerTypeAndPerEngine) {
+    struct Counter {
+        int n = 0;
+    };
+    struct OtherCounter {
+        int n = 0;
+    };
+    Engine a;
+    Engine b;
+    a.local<Counter>().n = 3;
+    a.local<OtherCounter>().n = 5;
+    EXPECT_EQ(a.local<Counter>().n, 3);
+    EXPECT_EQ(a.local<OtherCounter>().n, 5);
+    EXPECT_EQ(&a.local<Counter>(), &a.local<Counter>());
+    EXPECT_EQ(b.local<Counter>().n, 0);
+}
+
 // A component without an update of its own that writes down the frame of each call.
 class Still : public Cloneable<Still> {
   public:
