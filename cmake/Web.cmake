@@ -61,6 +61,9 @@ if(ROLLBANK_LIBCXX_GAPS)
         target_compile_definitions(${library} PUBLIC ${ROLLBANK_LIBCXX_GAPS})
         target_compile_options(${library} PUBLIC
             "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/engine/web/compat/LibcxxGaps.h")
+        # The browser reads decimal numbers for the floating-point from_chars.
+        target_link_options(${library} PUBLIC
+            "--js-library=${CMAKE_CURRENT_SOURCE_DIR}/engine/web/compat/library_compat.js")
     endforeach()
 endif()
 

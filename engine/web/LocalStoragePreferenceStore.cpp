@@ -64,10 +64,12 @@ std::optional<float> LocalStoragePreferenceStore::getFloat(std::string_view key)
     if (!v || !v->starts_with("f:") || v->size() == 2) {
         return std::nullopt;
     }
-    const char* begin = v->c_str() + 2;
-    char* end = nullptr;
-    const float out = std::strtof(begin, &end);
-    if (end != v->c_str() + v->size()) {
+    // The whole text after the kind, as setFloat writes it.
+    const char* begin = v->data() + 2;
+    const char* end = v->data() + v->size();
+    float out = 0;
+    const auto [stop, error] = std::from_chars(begin, end, out);
+    if (error != std::errc() || stop != end) {
         return std::nullopt;
     }
     return out;

@@ -8,10 +8,13 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <compare>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -136,10 +139,12 @@ void storeKeepsKinds() {
     storeRaw("rollbank.bad2", "i:99999999999");
     storeRaw("rollbank.bad3", "f:");
     storeRaw("rollbank.bad4", "17");
+    storeRaw("rollbank.bad5", "f:1.5x");
     CHECK(!store.getInt("bad1").has_value());
     CHECK(!store.getInt("bad2").has_value());
     CHECK(!store.getFloat("bad3").has_value());
     CHECK(!store.getInt("bad4").has_value() && !store.getText("bad4").has_value());
+    CHECK(!store.getFloat("bad5").has_value());
     CHECK(store.hasKey("bad4"));
 
     // deleteAll removes the game's keys only.
@@ -193,6 +198,88 @@ void textToFloat() {
     const std::string_view big = "1e39";
     CHECK(std::from_chars(big.data(), big.data() + big.size(), f).ec ==
           std::errc::result_out_of_range);
+}
+
+// Numbers read without the C library's strtod read as strtod reads them:
+// how much of the text, the value to the bit, and whether it is out of a
+// double's range. Below the smallest normal double strtod's own report
+// depends on the digits (4.9e-324 is in range, 1e-310 out of it); there
+// every number but zero reads as out of range.
+void numbersReadAsStrtodReadsThem() {
+    const char* const cases[] = {
+        // decimals
+        "1.5",
+        "-2e3 rest",
+        "0.1",
+        "3.14159265358979323846",
+        "000123.4500",
+        "5.",
+        ".5",
+        "-.5e-2",
+        "1.e5",
+        "12345678901234567890123456789",
+        "0e99999",
+        "-0",
+        "123456.789",
+        "5.8109407",
+        "0.30000000000000004",
+        "1.00000000000000011102230246251565404236316680908203125",
+        // exponents that are and are not read, texts that are no number
+        "1e",
+        "1e+",
+        "1e-x",
+        "1E+07",
+        "2e-3.5",
+        ".",
+        "-",
+        "-+1",
+        "e5",
+        "x",
+        // infinities and NaNs
+        "inf",
+        "-INFINITY",
+        "infin",
+        "Infinity and more",
+        "in",
+        "nan",
+        "-nan",
+        "NaN(abc_1)",
+        "nan(",
+        "nan(a b)",
+        "na",
+        // at and beyond the ends of the double range, and of the float range
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "4.9e-324",
+        "2.4703282292062328e-324",
+        "1e-310",
+        "2.2250738585072014e-308",
+        "1.7976931348623157e308",
+        "1.7976931348623159e308",
+        "3.4028235e38",
+        "1e39",
+        "9.99999946e-41",
+    };
+    for (const char* text : cases) {
+        errno = 0;
+        char* end = nullptr;
+        const double expected = std::strtod(text, &end);
+        const bool expectedRange =
+            errno == ERANGE || (expected != 0 && std::fabs(expected) < DBL_MIN);
+        const auto read = rb::compat::readNumber(text, text + std::strlen(text));
+        const bool same = std::isnan(expected)
+                              ? std::isnan(read.value)
+                              : std::memcmp(&expected, &read.value, sizeof expected) == 0;
+        if (!same || read.length != static_cast<size_t>(end - text) ||
+            read.outOfRange != expectedRange) {
+            std::printf("  \"%s\": strtod %.17g (%d characters%s), read %.17g (%d%s)\n", text,
+                        expected, static_cast<int>(end - text), expectedRange ? ", ERANGE" : "",
+                        read.value, static_cast<int>(read.length),
+                        read.outOfRange ? ", out of range" : "");
+            CHECK(false);
+        }
+    }
 }
 
 void atomicSharedPointer() {
@@ -304,6 +391,7 @@ int main() {
     storeKeepsKinds();
     floatTextRoundTrips();
     textToFloat();
+    numbersReadAsStrtodReadsThem();
     atomicSharedPointer();
     failingComponentIsCaught();
     arraysCompareAndThreadsJoin();

@@ -7,19 +7,140 @@
 // ROLLBANK_NEED_* macros; with a complete library nothing is added.
 #include <array>
 #include <atomic>
-#include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 namespace rb::compat {
+
+#if defined(ROLLBANK_NEED_FLOAT_TO_CHARS) || defined(ROLLBANK_NEED_FLOAT_FROM_CHARS)
+// A decimal number's text, as scanNumber finds it, read by the browser's own
+// number reading, correctly rounded as strtod reads it (the C library's
+// strtod works in software long double arithmetic, a large part of the
+// wasm). In engine/web/compat/library_compat.js.
+extern "C" double rb_compat_read_decimal(const char* text, size_t length);
+
+// What strtod reads of a text (without its leading white space and hex
+// numbers): an optional sign, then "inf" or "infinity", "nan" or
+// "nan(letters, digits, _)" in any letter case, or a decimal: digits with at
+// most one point, at least one digit, and an exponent (e or E, an optional
+// sign, digits) where digits follow it.
+struct NumberText {
+    enum class Kind { None, Decimal, Infinity, NaN };
+    Kind kind = Kind::None;
+    size_t length = 0;  // characters read, the sign's included
+    bool negative = false;
+    bool nonzero = false;  // a decimal with a digit other than 0 before its exponent
+};
+
+inline NumberText scanNumber(const char* first, const char* last) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto word = [&](const char* at, std::string_view w) {
+        if (static_cast<size_t>(last - at) < w.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < w.size(); ++i) {
+            if ((at[i] | 0x20) != w[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    NumberText text;
+    const char* p = first;
+    if (p != last && (*p == '-' || *p == '+')) {
+        text.negative = *p == '-';
+        ++p;
+    }
+    if (word(p, "inf")) {
+        text.kind = NumberText::Kind::Infinity;
+        text.length = static_cast<size_t>(p - first) + (word(p, "infinity") ? 8 : 3);
+        return text;
+    }
+    if (word(p, "nan")) {
+        p += 3;
+        const char* q = p;
+        if (q != last && *q == '(') {
+            ++q;
+            while (q != last &&
+                   (digit(*q) || ((*q | 0x20) >= 'a' && (*q | 0x20) <= 'z') || *q == '_')) {
+                ++q;
+            }
+            if (q != last && *q == ')') {
+                p = q + 1;
+            }
+        }
+        text.kind = NumberText::Kind::NaN;
+        text.length = static_cast<size_t>(p - first);
+        return text;
+    }
+    bool digits = false, point = false;
+    for (; p != last && (digit(*p) || (*p == '.' && !point)); ++p) {
+        point = point || *p == '.';
+        digits = digits || digit(*p);
+        text.nonzero = text.nonzero || (*p >= '1' && *p <= '9');
+    }
+    if (!digits) {
+        return NumberText{};
+    }
+    if (p != last && (*p | 0x20) == 'e') {
+        const char* q = p + 1;
+        if (q != last && (*q == '-' || *q == '+')) {
+            ++q;
+        }
+        if (q != last && digit(*q)) {
+            for (p = q; p != last && digit(*p); ++p) {
+            }
+        }
+    }
+    text.kind = NumberText::Kind::Decimal;
+    text.length = static_cast<size_t>(p - first);
+    return text;
+}
+
+// The number strtod reads at the start of [first, last) (see scanNumber),
+// how many characters it reads (0: none) and whether strtod reports it out
+// of a double's range (beyond the largest, or below the smallest normal one
+// but not zero).
+struct ReadNumber {
+    double value = 0;
+    size_t length = 0;
+    bool outOfRange = false;
+};
+
+inline ReadNumber readNumber(const char* first, const char* last) {
+    const NumberText text = scanNumber(first, last);
+    ReadNumber read;
+    read.length = text.length;
+    switch (text.kind) {
+        case NumberText::Kind::None:
+            break;
+        case NumberText::Kind::Infinity:
+            read.value = text.negative ? -HUGE_VAL : HUGE_VAL;
+            break;
+        case NumberText::Kind::NaN:
+            read.value = std::numeric_limits<double>::quiet_NaN();  // strtod drops the sign
+            break;
+        case NumberText::Kind::Decimal:
+            read.value = rb_compat_read_decimal(first, text.length);
+            read.outOfRange =
+                std::isinf(read.value) || (text.nonzero && std::fabs(read.value) < DBL_MIN);
+            break;
+    }
+    return read;
+}
+#endif
 
 #if defined(ROLLBANK_NEED_FLOAT_TO_CHARS)
 // The shortest text that reads back as `value`, fixed or scientific as printf
@@ -39,7 +160,7 @@ std::to_chars_result shortestToChars(char* first, char* last, Float value, int m
         int digits = 1;
         for (; digits < maxDigits; ++digits) {
             std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
-            if (static_cast<Float>(std::strtod(sci, nullptr)) == value) {
+            if (static_cast<Float>(readNumber(sci, sci + std::strlen(sci)).value) == value) {
                 break;
             }
         }
@@ -84,25 +205,17 @@ std::from_chars_result parseFloat(const char* first, const char* last, Float& va
         *first == '\r' || *first == '\f' || *first == '\v') {
         return {first, std::errc::invalid_argument};
     }
-    std::string text(first, last);
-    // strtod would read "0x..." as hex; the general format reads the "0" only.
-    const size_t sign = text[0] == '-' ? 1 : 0;
-    if (text.size() > sign + 1 && text[sign] == '0' && (text[sign + 1] | 0x20) == 'x') {
-        text.resize(sign + 1);
-    }
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod(text.c_str(), &end);
-    const size_t used = static_cast<size_t>(end - text.c_str());
-    if (used == 0) {
+    // scanNumber reads no hex: "0x10" is the "0" alone, as in the general format.
+    const ReadNumber read = readNumber(first, last);
+    if (read.length == 0) {
         return {first, std::errc::invalid_argument};
     }
-    const auto result = static_cast<Float>(parsed);
-    if (errno == ERANGE || (std::isinf(result) && !std::isinf(parsed))) {
-        return {first + used, std::errc::result_out_of_range};
+    const auto result = static_cast<Float>(read.value);
+    if (read.outOfRange || (std::isinf(result) && !std::isinf(read.value))) {
+        return {first + read.length, std::errc::result_out_of_range};
     }
     value = result;
-    return {first + used, std::errc()};
+    return {first + read.length, std::errc()};
 }
 #endif
 
