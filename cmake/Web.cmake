@@ -98,7 +98,7 @@ target_link_options(rollbank_web PRIVATE
     -sBINARYEN_EXTRA_PASSES=--converge
     -sTEXTDECODER=2
     -sSUPPORT_ERRNO=0
-    -sINCOMING_MODULE_JS_API=onAbort,noInitialRun,onRuntimeInitialized
+    -sINCOMING_MODULE_JS_API=onAbort,noInitialRun,onRuntimeInitialized,instantiateWasm
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=16MB
     -sEXPORTED_FUNCTIONS=_main,_rb_web_frame,_rb_web_paint,_rb_web_pictures,_rb_web_tap,_rb_web_back,_rb_web_screen_changed,_rb_web_state,_rb_web_locate,_rb_web_stats,_rb_web_reset_stats,_rb_web_queue_faces,_rb_web_worker_buffer,_rb_web_worker_run,_rb_web_worker_replied,_rb_web_layout,_rb_web_design,_rb_web_access,_rb_web_access_press

@@ -257,15 +257,17 @@ var RollbankView = (function () {
   }
 
   // The picture of an asset path, painted when first needed for this scale.
-  // Those of the first frame, and those needed before they are painted
-  // ahead, are painted at a quarter of the density at first (a sixteenth of
-  // the work), so that the game shows sooner; the full picture replaces them
-  // shortly.
+  // Until its full picture has been painted ahead (see paintAhead: from the
+  // first frame, and again after the scale changes) it is a draft at an
+  // eighth of the density (a sixty-fourth of the work; never below the
+  // recipes' least density), so that the game shows sooner and the page's own
+  // thread never paints a picture in full while the worker does; the full
+  // picture replaces it shortly.
   function pictureOf(name) {
     let pic = pictures.get(name);
     if (pic === undefined) {
-      const draft = firstFrameMs === null || (ahead !== null && ahead.indexOf(name) >= 0);
-      pic = paint(name, draft ? scale / 4 : scale);
+      const draft = ahead === null || ahead.indexOf(name) >= 0;
+      pic = paint(name, draft ? scale / 8 : scale);
       if (pic) {
         pic.draft = draft;
       } else {
