@@ -30,6 +30,7 @@ var RollbankView = (function () {
   let firstFrameMs = null;
   let lastFrameAt = 0, intervals = [];
   let painted = 0;             // frames drawn on the canvas since the stats were reset
+  let accessDue = false;       // the accessible layer is to be brought up to date
 
   // History: one extra entry stands for the game, so the browser's back
   // button or gesture lands on our page and becomes the back key.
@@ -196,8 +197,14 @@ var RollbankView = (function () {
 
   function frameDone(ticked, quit) {
     const now = performance.now();
-    if (ticked) {
-      RollbankAccess.update();
+    if (ticked && !accessDue) {
+      // The accessible layer catches up in a task of its own, right after
+      // the frame's.
+      accessDue = true;
+      setTimeout(function () {
+        accessDue = false;
+        RollbankAccess.update();
+      }, 0);
     }
     if (lastFrameAt > 0) {
       intervals.push(now - lastFrameAt);
@@ -240,14 +247,19 @@ var RollbankView = (function () {
     return pixels;
   }
 
-  // Painted bytes as a picture to draw: a canvas of its own with the same
-  // pixels as the desktop's texture of it.
+  // Painted bytes as a picture to draw, with the same pixels as the
+  // desktop's texture of it: the image bitmap the worker made of them, or a
+  // canvas of its own.
   function toPicture(pixels) {
-    const c = document.createElement('canvas');
-    c.width = pixels.width;
-    c.height = pixels.height;
-    c.getContext('2d').putImageData(new ImageData(pixels.rgba, pixels.width, pixels.height), 0, 0);
-    return { canvas: c, border: pixels.border, pixelBorder: pixels.pixelBorder,
+    let image = pixels.bitmap;
+    if (!image) {
+      image = document.createElement('canvas');
+      image.width = pixels.width;
+      image.height = pixels.height;
+      image.getContext('2d').putImageData(new ImageData(pixels.rgba, pixels.width, pixels.height),
+                                          0, 0);
+    }
+    return { image: image, border: pixels.border, pixelBorder: pixels.pixelBorder,
              additive: pixels.additive, draft: false };
   }
 
@@ -335,13 +347,14 @@ var RollbankView = (function () {
         }
       });
       if (known && known.draft && !redrawing) {
+        // Once for all the pictures that come before the next display frame.
         redrawing = true;
-        setTimeout(function () {
+        requestAnimationFrame(function () {
           redrawing = false;
           if (lastFrame) {
             present(lastFrame.f, lastFrame.bytes, false);
           }
-        }, 0);
+        });
       }
     }
   }
@@ -350,11 +363,11 @@ var RollbankView = (function () {
     return Math.round(Math.min(1, Math.max(0, c)) * 63);
   }
 
-  // The picture's canvas with its colours multiplied by the tint (its own alpha kept).
+  // The picture's image with its colours multiplied by the tint (its own alpha kept).
   function tintedCanvas(name, pic, r, g, b) {
     const qr = quantize(r), qg = quantize(g), qb = quantize(b);
     if (qr === 63 && qg === 63 && qb === 63) {
-      return pic.canvas;
+      return pic.image;
     }
     const key = name + '|' + qr + ',' + qg + ',' + qb;
     let c = tinted.get(key);
@@ -362,7 +375,7 @@ var RollbankView = (function () {
       if (tinted.size > 1500) {
         tinted = new Map();
       }
-      const base = pic.canvas;
+      const base = pic.image;
       c = document.createElement('canvas');
       c.width = base.width;
       c.height = base.height;
@@ -596,6 +609,23 @@ var RollbankView = (function () {
     return { count: intervals.length, meanMs: sum / intervals.length, maxMs: max };
   }
 
+  // An image's pixels (straight alpha) in base64, with its size.
+  function readBack(image) {
+    let c = image;
+    if (!(c instanceof HTMLCanvasElement)) {
+      c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      c.getContext('2d').drawImage(image, 0, 0);
+    }
+    const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return { width: c.width, height: c.height, rgba: btoa(text) };
+  }
+
   function reply(ptr) {
     return JSON.parse(Module.UTF8ToString(ptr));
   }
@@ -631,16 +661,14 @@ var RollbankView = (function () {
     // (straight alpha) in base64; null for an unknown asset.
     picture: function (name, atScale) {
       const pic = paint(name, atScale);
-      if (!pic) {
-        return null;
-      }
-      const c = pic.canvas;
-      const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      let text = '';
-      for (let i = 0; i < bytes.length; i += 0x8000) {
-        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-      }
-      return { width: c.width, height: c.height, rgba: btoa(text) };
+      return pic ? readBack(pic.image) : null;
+    },
+    // The picture the page draws for an asset now (painted ahead by the
+    // worker or on the page, in full or a draft), read back as picture()
+    // gives it; null while it has none.
+    shownPicture: function (name) {
+      const pic = pictures.get(name);
+      return pic ? readBack(pic.image) : null;
     },
     queueFaces: function (faces) {
       return Module.ccall('rb_web_queue_faces', 'number', ['string'], [faces.join(' ')]);
@@ -652,6 +680,7 @@ var RollbankView = (function () {
       // Pictures still being painted ahead are work still to come.
       s.asleep = s.asleep && ahead !== null && ahead.length === 0;
       s.pictures = { painted: 0, drafts: 0, ahead: ahead === null ? -1 : ahead.length };
+      s.pictureScale = scale;  // canvas pixels per design unit the pictures are painted for
       pictures.forEach(function (pic) {
         if (pic) {
           ++s.pictures[pic.draft ? 'drafts' : 'painted'];

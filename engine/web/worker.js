@@ -23,11 +23,29 @@ var RollbankWorker = (function () {
     // The worker's copy.
     const waiting = [];
     let ready = false;
+    // A painted picture goes to the page as an image bitmap made here, so
+    // that the page only draws it (its bytes premultiplied as a canvas keeps
+    // them); as the painted bytes where no bitmap can be made.
+    const sendPicture = function (name, pixels) {
+      const send = function (bitmap) {
+        if (bitmap) {
+          pixels.rgba = null;
+          pixels.bitmap = bitmap;
+        }
+        postMessage({ picture: name, pixels: pixels },
+                    bitmap ? [bitmap] : pixels ? [pixels.rgba.buffer] : []);
+      };
+      if (!pixels || typeof createImageBitmap !== 'function') {
+        send(null);
+        return;
+      }
+      createImageBitmap(new ImageData(pixels.rgba, pixels.width, pixels.height),
+                        { premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none' })
+        .then(send, function () { send(null); });
+    };
     const answer = function (message) {
       if (message.picture !== undefined) {
-        const pixels = RollbankView.paintPixels(message.picture, message.scale);
-        postMessage({ picture: message.picture, pixels: pixels },
-                    pixels ? [pixels.rgba.buffer] : []);
+        sendPicture(message.picture, RollbankView.paintPixels(message.picture, message.scale));
       } else {
         postMessage({ id: message.id, answer: run(message.question) });
       }

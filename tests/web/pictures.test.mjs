@@ -93,3 +93,36 @@ test('every picture the browser paints is the desktop picture, pixel for pixel',
     }
   }
 });
+
+// The worker's copy of the module paints the pictures ahead and hands them
+// over as image bitmaps; what the page then draws must be, byte for byte,
+// what it paints itself at the same scale.
+test('the pictures painted ahead in the worker are the page\'s own', async (t) => {
+  const { server, url } = await startServer(SITE, 0);
+  const browser = await launchChromium();
+  t.after(async () => {
+    await browser.close();
+    server.close();
+  });
+  const page = await (await browser.newContext(PHONE)).newPage();
+  await page.goto(url);
+  const rest = await waitFor(page, 'every picture painted ahead', async () => {
+    const s = await page.evaluate(() => window.rollbank?.ready && window.rollbank.stats());
+    return s && s.asleep ? s : null;
+  });
+  assert.equal(page.workers().length, 1, 'a web worker paints ahead');
+  for (const want of desktopPictures(1)) {
+    const [shown, own] = await page.evaluate(([name, scale]) => [
+      window.rollbank.shownPicture(name), window.rollbank.picture(name, scale)],
+    [want.name, rest.pictureScale]);
+    assert.ok(shown && own, `"${want.name}" is shown and painted`);
+    assert.deepEqual([shown.width, shown.height], [own.width, own.height],
+                     `size of "${want.name}"`);
+    if (shown.rgba !== own.rgba) {
+      const a = Buffer.from(own.rgba, 'base64'), b = Buffer.from(shown.rgba, 'base64');
+      const at = a.findIndex((v, i) => v !== b[i]);
+      assert.fail(`"${want.name}" as shown differs from the page's own from byte ${at}: ` +
+                  `${[...b.subarray(at, at + 4)]} instead of ${[...a.subarray(at, at + 4)]}`);
+    }
+  }
+});
