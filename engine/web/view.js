@@ -31,6 +31,7 @@ var RollbankView = (function () {
   let lastFrameAt = 0, intervals = [];
   let painted = 0;             // frames drawn on the canvas since the stats were reset
   let accessDue = false;       // the accessible layer is to be brought up to date
+  const paintedHere = { drafts: 0, full: 0 };  // pictures the page's own thread painted to draw
 
   // History: one extra entry stands for the game, so the browser's back
   // button or gesture lands on our page and becomes the back key.
@@ -268,6 +269,13 @@ var RollbankView = (function () {
     return pixels ? toPicture(pixels) : null;
   }
 
+  // A picture painted on the page's own thread to be drawn: a draft, or in
+  // full (only where no worker paints ahead).
+  function paintHere(name, draft) {
+    ++paintedHere[draft ? 'drafts' : 'full'];
+    return paint(name, draft ? scale / 8 : scale);
+  }
+
   // The picture of an asset path, painted when first needed for this scale.
   // Until its full picture has been painted ahead (see paintAhead: from the
   // first frame, and again after the scale changes) it is a draft at an
@@ -279,7 +287,7 @@ var RollbankView = (function () {
     let pic = pictures.get(name);
     if (pic === undefined) {
       const draft = ahead === null || ahead.indexOf(name) >= 0;
-      pic = paint(name, draft ? scale / 8 : scale);
+      pic = paintHere(name, draft);
       if (pic) {
         pic.draft = draft;
       } else {
@@ -323,7 +331,7 @@ var RollbankView = (function () {
     const name = ahead[0];
     if (name !== undefined) {
       const pic = pictures.get(name);
-      arrived(name, pic === undefined || pic.draft ? paint(name, scale) : pic);
+      arrived(name, pic === undefined || pic.draft ? paintHere(name, false) : pic);
     }
     if (ahead.length > 0) {
       setTimeout(paintAhead, 0);
@@ -681,6 +689,7 @@ var RollbankView = (function () {
       s.asleep = s.asleep && ahead !== null && ahead.length === 0;
       s.pictures = { painted: 0, drafts: 0, ahead: ahead === null ? -1 : ahead.length };
       s.pictureScale = scale;  // canvas pixels per design unit the pictures are painted for
+      s.paintedOnPage = { drafts: paintedHere.drafts, full: paintedHere.full };
       pictures.forEach(function (pic) {
         if (pic) {
           ++s.pictures[pic.draft ? 'drafts' : 'painted'];

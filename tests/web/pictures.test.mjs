@@ -126,3 +126,35 @@ test('the pictures painted ahead in the worker are the page\'s own', async (t) =
     }
   }
 });
+
+// Fixed fault: once the screen changed size, every picture the next frames
+// needed was painted in full on the page's own thread (the Board alone takes
+// tens of milliseconds there), not as a draft for the worker to replace.
+test('regression: pictures painted in full on the page after a resize', async (t) => {
+  const { server, url } = await startServer(SITE, 0);
+  const browser = await launchChromium();
+  t.after(async () => {
+    await browser.close();
+    server.close();
+  });
+  const page = await (await browser.newContext(PHONE)).newPage();
+  await page.goto(url);
+  const atRest = () => waitFor(page, 'every picture painted ahead', async () => {
+    const s = await page.evaluate(() => window.rollbank?.ready && window.rollbank.stats());
+    return s && s.asleep ? s : null;
+  });
+  const before = await atRest();
+  // Opened at once, the game table's pictures are needed before they come.
+  const play = await page.evaluate(() => window.rollbank.locate('PlayButton'));
+  await page.touchscreen.tap(play.pageX, play.pageY);
+  await page.setViewportSize({ width: 844, height: 390 });
+  const after = await waitFor(page, 'the pictures at the new scale', async () => {
+    const s = await atRest();
+    return s.pictureScale !== before.pictureScale && s;
+  });
+  assert.deepEqual(after.pictures, { painted: desktopPictures(1).length, drafts: 0, ahead: 0 },
+                   'every picture painted ahead at the new scale');
+  assert.equal(after.paintedOnPage.full, 0, 'the page painted no picture in full');
+  assert.ok(after.paintedOnPage.drafts > before.paintedOnPage.drafts,
+            'the frames after the resize drew drafts');
+});
