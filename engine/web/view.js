@@ -295,14 +295,18 @@ var RollbankView = (function () {
       }
       pictures.set(name, pic);
     }
+    if (pic) {
+      pic.drawnIn = painted;
+    }
     return pic;
   }
 
   // After the first frame the drafts are painted again in full, then every
   // other picture, so that a scene that shows them later finds them ready:
   // by the worker's copy of the module where there is one (the page's own
-  // thread stays free), one picture a task on the page otherwise. A picture
-  // a frame needs before it comes is painted on the page at once.
+  // thread stays free but for drafts, see draftAhead), one picture a task on
+  // the page otherwise. A picture a frame needs before it comes is drafted
+  // on the page at once.
   function paintAhead() {
     if (ahead === null) {
       const drafts = [], rest = [];
@@ -325,6 +329,7 @@ var RollbankView = (function () {
           }
         }
       })) {
+        whenIdle(function () { draftAhead(atScale); });
         return;
       }
     }
@@ -338,8 +343,30 @@ var RollbankView = (function () {
     }
   }
 
+  const whenIdle = typeof requestIdleCallback === 'function'
+    ? function (f) { requestIdleCallback(f); } : function (f) { setTimeout(f, 0); };
+
+  // While the worker paints ahead, the page drafts the pictures it has none
+  // of yet, one a task in its idle time, so that a scene opened before their
+  // full pictures come finds drafts ready and its first frame paints none.
+  function draftAhead(atScale) {
+    if (atScale !== scale || ahead === null) {
+      return;  // the scale changed: painting ahead starts again
+    }
+    const name = ahead.find(function (n) { return !pictures.has(n); });
+    if (name === undefined) {
+      return;
+    }
+    const pic = paintHere(name, true);
+    if (pic) {
+      pic.draft = true;
+    }
+    pictures.set(name, pic);
+    whenIdle(function () { draftAhead(atScale); });
+  }
+
   // A picture painted ahead: it replaces a draft (the last frame is drawn
-  // again) or fills a gap.
+  // again if it showed the draft) or fills a gap.
   function arrived(name, pic) {
     const at = ahead ? ahead.indexOf(name) : -1;
     if (at < 0) {
@@ -354,7 +381,7 @@ var RollbankView = (function () {
           tinted.delete(key);
         }
       });
-      if (known && known.draft && !redrawing) {
+      if (known && known.draft && known.drawnIn === painted && !redrawing) {
         // Once for all the pictures that come before the next display frame.
         redrawing = true;
         requestAnimationFrame(function () {
