@@ -10,9 +10,13 @@
 //   - the longest main-thread task from the start of the page until the
 //     first hint for a verdict goal shows (play, throw, hint on, goal
 //     "more than 3000"), measured by a message-channel probe that notes the
-//     longest gap between its own turns, and Chromium's long tasks (over 50 ms).
+//     longest gap between its own turns, and Chromium's long tasks (over 50 ms);
+//     RUNS times, medians;
+//   - with --trace FILE, that run once more under Chromium's tracing: the
+//     trace goes to FILE (chrome://tracing, Perfetto) and each main-thread
+//     task over 30 ms is listed with what it holds (tracing slows it down).
 // Figures, never checks: it prints them and writes build/web/bench.json.
-//   node bench/web/bench_web.mjs [--runs N] [--rest S]    (after scripts/web-build.sh)
+//   node bench/web/bench_web.mjs [--runs N] [--rest S] [--trace FILE]   (after scripts/web-build.sh)
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -33,6 +37,8 @@ function option(name, fallback) {
 }
 const RUNS = option('--runs', 9);
 const REST_S = option('--rest', 10);
+const TRACE = process.argv.includes('--trace') ? process.argv[process.argv.indexOf('--trace') + 1]
+                                               : null;
 
 const median = (values) => {
   const v = [...values].sort((a, b) => a - b);
@@ -127,11 +133,19 @@ async function atRest(browser, url) {
   }
 }
 
-async function verdictHint(browser, url) {
+// What Chromium's tracing records of the page's main thread and the worker.
+const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8',
+                          'v8.wasm', 'blink', 'toplevel', 'loading', 'blink.user_timing',
+                          'disabled-by-default-v8.gc'];
+
+async function verdictHint(browser, url, traceFile = null) {
   const context = await browser.newContext(PHONE);
   try {
     await context.addInitScript(probe);
     const page = await context.newPage();
+    if (traceFile) {
+      await browser.startTracing(page, { path: traceFile, categories: TRACE_CATEGORIES });
+    }
     await page.goto(url);
     await page.waitForFunction(() => window.rollbank && window.rollbank.ready);
     await tap(page, 'PlayButton');
@@ -155,6 +169,9 @@ async function verdictHint(browser, url) {
       window.__probe.running = false;
       return window.__probe;
     });
+    if (traceFile) {
+      await browser.stopTracing();
+    }
     return {
       longestTaskToAverageHintMs: round1(average),
       longestTaskMs: round1(p.longestGapMs),
@@ -166,6 +183,45 @@ async function verdictHint(browser, url) {
   } finally {
     await context.close();
   }
+}
+
+// The page's main-thread tasks over `minMs` in a Chromium trace: when each
+// started (from the navigation), how long it took, and the time of what it
+// holds by kind (script called from a timer, a frame, input or a message;
+// the canvas's raster and the compositor's commit; wasm compiled on first
+// call; garbage collection), longest first.
+function longTasksOfTrace(trace, minMs) {
+  const events = trace.traceEvents || trace;
+  const mains = events.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain');
+  const kinds = ['FireAnimationFrame', 'TimerFire', 'EventDispatch', 'HandlePostMessage',
+                 'EvaluateScript', 'BlinkScheduler_PerformMicrotaskCheckpoint',
+                 'CanvasRenderingContext2D::FinalizeFrame', 'Commit',
+                 'Canvas2DResourceProvider::ProduceCanvasResource', 'wasm.CompileLazy', 'MajorGC',
+                 'MinorGC', 'ParseHTML'];
+  const out = [];
+  for (const main of mains) {
+    const start = events.find((e) => e.pid === main.pid && e.name === 'navigationStart');
+    const mine = events.filter((e) => e.pid === main.pid && e.tid === main.tid && e.ph === 'X');
+    if (!start || mine.length === 0) {
+      continue;
+    }
+    const tasks = mine.filter((e) => (e.name === 'ThreadControllerImpl::RunTask' ||
+                                      e.name === 'RunTask') && e.dur > minMs * 1000);
+    const outer = tasks.filter((t) => !tasks.some((o) => o !== t && o.ts <= t.ts &&
+                                                          o.ts + o.dur >= t.ts + t.dur));
+    for (const t of outer) {
+      const held = {};
+      for (const e of mine) {
+        if (e.ts >= t.ts && e.ts + e.dur <= t.ts + t.dur && kinds.includes(e.name)) {
+          const kind = e.name === 'EventDispatch' ? `EventDispatch ${e.args.data?.type}` : e.name;
+          held[kind] = round1((held[kind] || 0) + e.dur / 1000);
+        }
+      }
+      out.push({ atMs: Math.round((t.ts - start.ts) / 1000), ms: round1(t.dur / 1000),
+                 holds: Object.fromEntries(Object.entries(held).sort((a, b) => b[1] - a[1])) });
+    }
+  }
+  return out;
 }
 
 const site = await startServer(SITE, 0);
@@ -195,7 +251,22 @@ try {
     files: size.files,
   };
   figures.atRest = { seconds: REST_S, ...(await atRest(browser, `${site.url}?seed=7`)) };
-  figures.verdictHint = await verdictHint(browser, `${site.url}?seed=7`);
+  const hints = [];
+  for (let i = 0; i < RUNS; ++i) {
+    hints.push(await verdictHint(browser, `${site.url}?seed=7`));
+  }
+  const medianOf = (key) => round1(median(hints.map((h) => h[key])));
+  figures.verdictHint = {
+    runs: RUNS,
+    longestTaskToAverageHintMs: medianOf('longestTaskToAverageHintMs'),
+    longestTaskMs: medianOf('longestTaskMs'),
+    verdictHintAfterMs: Math.round(medianOf('verdictHintAfterMs')),
+    each: hints,
+  };
+  if (TRACE) {
+    await verdictHint(browser, `${site.url}?seed=7`, TRACE);
+    figures.tracedTasks = longTasksOfTrace(JSON.parse(readFileSync(TRACE, 'utf8')), 30);
+  }
 } finally {
   await browser.close();
   site.server.close();
@@ -226,4 +297,11 @@ report('browser longest task to first verdict hint', f.verdictHint.longestTaskMs
        '<= 50 ms');
 report('browser verdict hint after picking the goal', f.verdictHint.verdictHintAfterMs, '-', 'ms',
        '-');
+if (f.tracedTasks) {
+  console.log(`main-thread tasks over 30 ms, traced (${TRACE}):`);
+  for (const t of f.tracedTasks) {
+    const holds = Object.entries(t.holds).map(([k, v]) => `${k} ${v}`).join(', ');
+    console.log(`  at ${String(t.atMs).padStart(5)} ms ${String(t.ms).padStart(6)} ms: ${holds}`);
+  }
+}
 writeFileSync(join(BUILD, 'bench.json'), `${JSON.stringify(figures, null, 2)}\n`);
