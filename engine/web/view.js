@@ -30,6 +30,7 @@ var RollbankView = (function () {
   let firstFrameMs = null;
   let lastFrameAt = 0, intervals = [];
   let painted = 0;             // frames drawn on the canvas since the stats were reset
+  let drawn = 0;               // frames drawn on the canvas
   let accessDue = false;       // the accessible layer is to be brought up to date
   const paintedHere = { drafts: 0, full: 0 };  // pictures the page's own thread painted to draw
 
@@ -296,7 +297,7 @@ var RollbankView = (function () {
       pictures.set(name, pic);
     }
     if (pic) {
-      pic.drawnIn = painted;
+      pic.drawnIn = drawn;
     }
     return pic;
   }
@@ -381,7 +382,7 @@ var RollbankView = (function () {
           tinted.delete(key);
         }
       });
-      if (known && known.draft && known.drawnIn === painted && !redrawing) {
+      if (known && known.draft && known.drawnIn === drawn && !redrawing) {
         // Once for all the pictures that come before the next display frame.
         redrawing = true;
         requestAnimationFrame(function () {
@@ -604,6 +605,7 @@ var RollbankView = (function () {
     lastFrame = { f: f, bytes: bytes };
     dirty = false;
     ++painted;
+    ++drawn;
     drawnTexts = [];
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
