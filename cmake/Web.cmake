@@ -23,6 +23,11 @@ foreach(library ${ROLLBANK_WEB_BASE_LIBRARIES})
     target_link_options(${library} PUBLIC -fwasm-exceptions -Oz -flto -fno-rtti)
 endforeach()
 
+# The pictures' code is compiled for speed, outside the size-optimised
+# libraries (at -Oz it paints five times slower): -O2 paints as fast as -O3
+# and is smaller.
+target_compile_options(rb_art PRIVATE -O2)
+
 # What this Emscripten's libc++ lacks of the standard library the game uses;
 # engine/web/compat/LibcxxGaps.h supplies exactly that, in every source.
 include(CheckCXXSourceCompiles)
