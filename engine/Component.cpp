@@ -47,6 +47,18 @@ HandlerTable::HandlerTable(std::string className, std::initializer_list<Entry> e
     }
 }
 
+void HandlerTable::Fn::operator()(Component& component, GameObject* argument) const {
+    if (mNoArgument != nullptr) {
+        (component.*mNoArgument)();
+    } else if (mMaybeObject != nullptr) {
+        (component.*mMaybeObject)(argument);
+    } else if (argument == nullptr) {
+        reportNameError("handler \"" + mName + "\" needs a scene object argument");
+    } else {
+        (component.*mWithObject)(*argument);
+    }
+}
+
 const HandlerTable::Fn* HandlerTable::find(std::string_view name) const {
     auto it = std::find_if(mEntries.begin(), mEntries.end(),
                            [&](const Entry& e) { return e.name == name; });

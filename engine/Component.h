@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -66,7 +65,25 @@ inline constexpr uint64_t kQuietUntilInput = UINT64_MAX;
 // one scene object (the tapped die, the die whose flight ended).
 class HandlerTable {
   public:
-    using Fn = std::function<void(Component&, GameObject*)>;
+    // A member function of the component class, called on a component of
+    // that class: without an argument, with a scene object (given none, it
+    // reports a name fault instead), or with the scene object if any.
+    class Fn {
+      public:
+        using NoArgument = void (Component::*)();
+        using WithObject = void (Component::*)(GameObject&);
+        using MaybeObject = void (Component::*)(GameObject*);
+        explicit Fn(NoArgument fn) : mNoArgument(fn) {}
+        Fn(WithObject fn, std::string name) : mWithObject(fn), mName(std::move(name)) {}
+        explicit Fn(MaybeObject fn) : mMaybeObject(fn) {}
+        void operator()(Component& component, GameObject* argument) const;
+
+      private:
+        NoArgument mNoArgument = nullptr;
+        WithObject mWithObject = nullptr;
+        MaybeObject mMaybeObject = nullptr;
+        std::string mName;
+    };
     struct Entry {
         std::string name;
         Fn fn;
@@ -89,19 +106,18 @@ class HandlerTable {
 // Binds a member function with a checked signature to its name.
 template <class T>
 HandlerTable::Entry handler(std::string name, void (T::*fn)()) {
-    return {std::move(name), [fn](Component& c, GameObject*) { (static_cast<T&>(c).*fn)(); }};
+    return {std::move(name), HandlerTable::Fn(static_cast<HandlerTable::Fn::NoArgument>(fn))};
 }
 
 template <class T>
 HandlerTable::Entry handler(std::string name, void (T::*fn)(GameObject&)) {
-    std::string label = name;
-    return {std::move(name), [fn, label](Component& c, GameObject* arg) {
-                if (arg == nullptr) {
-                    reportNameError("handler \"" + label + "\" needs a scene object argument");
-                    return;
-                }
-                (static_cast<T&>(c).*fn)(*arg);
-            }};
+    HandlerTable::Fn bound(static_cast<HandlerTable::Fn::WithObject>(fn), name);
+    return {std::move(name), std::move(bound)};
+}
+
+template <class T>
+HandlerTable::Entry handler(std::string name, void (T::*fn)(GameObject*)) {
+    return {std::move(name), HandlerTable::Fn(static_cast<HandlerTable::Fn::MaybeObject>(fn))};
 }
 
 // The identity of a type for lookups by type (getComponent<T>, an engine's

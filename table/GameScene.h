@@ -223,6 +223,8 @@ class GameScene : public NotCloneable<GameScene> {
     void onDiceRepostionComplete();
     void updateFarkle();
     void enableFarkle();
+    // "onCollectPoints" by name: a tap on the collect button or a scheduled bank.
+    void collectPointsCalled(GameObject* tapped);
     void onScheduledCollectPoints();
     void onScheduledHideInfoText();
     void bank();

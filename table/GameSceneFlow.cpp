@@ -22,17 +22,7 @@ const HandlerTable& GameScene::handlers() const {
                          handler("onCupShakeComplete", &GameScene::onCupShakeComplete),
                          handler("moveDice", &GameScene::moveDice),
                          handler("enableFarkle", &GameScene::enableFarkle),
-                         // A tap on the collect button carries the button; the bank that a
-                         // farkle or the six-dice bonus schedules carries nothing.
-                         {"onCollectPoints",
-                          [](Component& c, GameObject* tapped) {
-                              auto& scene = static_cast<GameScene&>(c);
-                              if (tapped != nullptr) {
-                                  scene.onCollectPoints();
-                              } else {
-                                  scene.onScheduledCollectPoints();
-                              }
-                          }},
+                         handler("onCollectPoints", &GameScene::collectPointsCalled),
                          handler("hideInfoText", &GameScene::onScheduledHideInfoText),
                          handler("onDiceTap", &GameScene::onDiceTap),
                          handler("onFarkleDiceTap", &GameScene::onFarkleDiceTap),
@@ -214,6 +204,16 @@ void GameScene::onCollectPoints() {
         ++mStaleInfoHides;
     }
     bank();
+}
+
+void GameScene::collectPointsCalled(GameObject* tapped) {
+    // A tap on the collect button carries the button; the bank that a farkle
+    // or the six-dice bonus schedules carries nothing.
+    if (tapped != nullptr) {
+        onCollectPoints();
+    } else {
+        onScheduledCollectPoints();
+    }
 }
 
 void GameScene::onScheduledCollectPoints() {

@@ -33,9 +33,14 @@ class Probe : public Cloneable<Probe> {
         events.push_back("take");
         lastArg = &o;
     }
+    void look(GameObject* o) {
+        events.push_back(o != nullptr ? "look at" : "look");
+        lastArg = o;
+    }
     const HandlerTable& handlers() const override {
         static const HandlerTable table(
-            "Probe", {handler("ping", &Probe::ping), handler("take", &Probe::take)});
+            "Probe", {handler("ping", &Probe::ping), handler("take", &Probe::take),
+                      handler("look", &Probe::look)});
         return table;
     }
     int frames = 0;
@@ -238,6 +243,12 @@ TEST(Engine, MessageCarriesObjectArgument) {
     e.sendMessage(p.gameObject(), "take", &arg);
     EXPECT_EQ(p.lastArg, &arg);
     EXPECT_THROW(e.sendMessage(p.gameObject(), "take", nullptr), NameError);
+    // A handler that may be given an object is called with or without one.
+    e.sendMessage(p.gameObject(), "look", &arg);
+    EXPECT_EQ(p.lastArg, &arg);
+    e.sendMessage(p.gameObject(), "look", nullptr);
+    EXPECT_EQ(p.lastArg, nullptr);
+    EXPECT_EQ(p.events, (std::vector<std::string>{"awake", "take", "look at", "look"}));
 }
 
 TEST(Engine, LaterTweenOfTheSameFrameWins) {
