@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace rb::art {
 namespace {
@@ -82,11 +83,11 @@ Rgba felt(float x, float y, float s, float cx, float cy, float radius, Rgba ligh
     return shade(c, 1 + grain);
 }
 
-void paintTable(Canvas& c, float s) {
+void paintTableRows(Canvas& c, float s, int y0, int y1) {
     const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
     const float cx = w * 0.5f, cy = h * 0.43f;
     const float radius = std::hypot(w * 0.62f, h * 0.62f);
-    for (int y = 0; y < c.height(); ++y) {
+    for (int y = y0; y < y1; ++y) {
         for (int x = 0; x < c.width(); ++x) {
             const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
             Rgba col = felt(px, py, s, cx, cy, radius, kFeltLight, kFeltDark, 3);
@@ -97,13 +98,19 @@ void paintTable(Canvas& c, float s) {
         }
     }
     // A thin gold line under the score bar.
+    Box line = c.around(w / 2, 118 * s, w / 2, 2 * s);
+    line.y0 = std::max(line.y0, y0);
+    line.y1 = std::min(line.y1, y1);
     c.fill(
-        c.around(w / 2, 118 * s, w / 2, 2 * s),
-        [&](float, float y) { return std::fabs(y - 118 * s) - 0.9f * s; },
+        line, [&](float, float y) { return std::fabs(y - 118 * s) - 0.9f * s; },
         [&](float x, float) {
             const float fade = smoothstep(0, w * 0.35f, std::min(x, w - x));
             return rgb(kGold.r, kGold.g, kGold.b, 0.55f * fade);
         });
+}
+
+void paintTable(Canvas& c, float s) {
+    paintTableRows(c, s, 0, c.height());
 }
 
 void paintBoard(Canvas& c, float s) {
@@ -633,7 +640,7 @@ void paintCup(Canvas& c, float s) {
 }
 
 const std::vector<AssetRecipe> kCatalogue = {
-    {"Game_Play/Table", 720, 1280, 0, 0.5f, paintTable},
+    {"Game_Play/Table", 720, 1280, 0, 0.5f, paintTable, Blend::Alpha, paintTableRows},
     {"Game_Play/Board", 690, 420, 0, 1, paintBoard},
     {"Game_Play/Grid", 432, 432, 0, 1, paintPanel},
     {"Game_Play/Cell", 64, 64, 0, 1, paintCell},
@@ -678,14 +685,19 @@ const AssetRecipe* findAsset(std::string_view name) {
     return nullptr;
 }
 
-Canvas paintAsset(const AssetRecipe& recipe, float density) {
+AssetCanvas assetCanvas(const AssetRecipe& recipe, float density) {
     const float s = std::max(0.05f, density * recipe.detail);
     Canvas canvas(static_cast<int>(std::ceil(recipe.width * s)),
                   static_cast<int>(std::ceil(recipe.height * s)));
     // The painters work on the canvas size; recompute the exact scale.
     const float exact = static_cast<float>(canvas.width()) / recipe.width;
-    recipe.paint(canvas, exact);
-    return canvas;
+    return {std::move(canvas), exact};
+}
+
+Canvas paintAsset(const AssetRecipe& recipe, float density) {
+    AssetCanvas blank = assetCanvas(recipe, density);
+    recipe.paint(blank.canvas, blank.scale);
+    return std::move(blank.canvas);
 }
 
 float paintingDensity(float scale) {

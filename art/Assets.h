@@ -28,12 +28,24 @@ struct AssetRecipe {
     // times `s` (times `detail`).
     void (*paint)(Canvas& canvas, float s) = nullptr;
     Blend blend = Blend::Alpha;
+    // For a picture whose rows do not depend on each other: paints rows
+    // [y0, y1) of the canvas as `paint` does and touches no other, so that
+    // bands of one canvas can be painted at the same time. Null otherwise.
+    void (*paintRows)(Canvas& canvas, float s, int y0, int y1) = nullptr;
+};
+
+// The blank canvas an asset is painted on for a screen of `density` pixels
+// per design unit, and the scale its painters take.
+struct AssetCanvas {
+    Canvas canvas;
+    float scale = 1;
 };
 
 // Every known asset.
 const std::vector<AssetRecipe>& assetCatalogue();
 // The asset of that path, or null.
 const AssetRecipe* findAsset(std::string_view name);
+AssetCanvas assetCanvas(const AssetRecipe& recipe, float density);
 // Paints an asset for a screen of `density` pixels per design unit.
 Canvas paintAsset(const AssetRecipe& recipe, float density);
 // The density pictures are painted at for a screen of `scale` pixels per

@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace rb::sdl {
+namespace {
+
+// Rows of a band of a picture painted by rows.
+constexpr int kBandRows = 32;
+
+}  // namespace
 
 PaintedPicture paintPicture(const art::AssetRecipe& recipe, float density) {
     const art::Canvas canvas = art::paintAsset(recipe, density);
@@ -48,32 +54,54 @@ BackgroundPainter::~BackgroundPainter() {
 }
 
 void BackgroundPainter::work() {
+    std::unique_lock lock(mMutex);
     while (true) {
-        size_t index = 0;
-        {
-            std::unique_lock lock(mMutex);
-            while (true) {
-                while (mNext < mSlots.size() && mSlots[mNext].started) {
-                    ++mNext;
-                }
-                if (mStop || mNext >= mSlots.size()) {
-                    return;
-                }
-                if (mNext < mLimit) {
-                    break;
-                }
-                mDone.wait(lock);  // until the rest may be painted, or the end
-            }
-            index = mNext++;
-            mSlots[index].started = true;
+        while (mNext < mSlots.size() && mSlots[mNext].allBegun()) {
+            ++mNext;
         }
-        PaintedPicture picture = paintPicture(*mSlots[index].recipe, mDensity);
-        {
-            std::lock_guard lock(mMutex);
-            mSlots[index].result = std::move(picture);
+        if (mStop || mNext >= mSlots.size()) {
+            return;
         }
-        mDone.notify_all();
+        if (mNext >= mLimit) {
+            mDone.wait(lock);  // until the rest may be painted, or the end
+            continue;
+        }
+        paintPiece(lock, mSlots[mNext]);
     }
+}
+
+void BackgroundPainter::paintPiece(std::unique_lock<std::mutex>& lock, Slot& slot) {
+    const art::AssetRecipe& recipe = *slot.recipe;
+    if (slot.begun == 0 && recipe.paintRows != nullptr) {
+        slot.canvas = art::assetCanvas(recipe, mDensity);
+        slot.pieces = std::max(1, slot.canvas->canvas.height() / kBandRows);
+    }
+    const int piece = slot.begun++;
+    const int pieces = slot.pieces;
+    std::optional<PaintedPicture> picture;
+    if (!slot.canvas) {
+        lock.unlock();
+        picture = paintPicture(recipe, mDensity);
+        lock.lock();
+    } else {
+        // Each band paints rows of its own of the one canvas.
+        art::AssetCanvas& target = *slot.canvas;
+        const int rows = target.canvas.height();
+        lock.unlock();
+        recipe.paintRows(target.canvas, target.scale, rows * piece / pieces,
+                         rows * (piece + 1) / pieces);
+        lock.lock();
+        if (++slot.finished < pieces) {
+            return;
+        }
+        lock.unlock();
+        picture = PaintedPicture{&recipe, target.canvas.width(), target.canvas.height(),
+                                 target.canvas.rgba8()};
+        lock.lock();
+        slot.canvas.reset();
+    }
+    slot.result = std::move(picture);
+    mDone.notify_all();
 }
 
 std::optional<PaintedPicture> BackgroundPainter::take(std::string_view asset) {
@@ -84,11 +112,8 @@ std::optional<PaintedPicture> BackgroundPainter::take(std::string_view asset) {
         return std::nullopt;
     }
     it->taken = true;
-    if (!it->started) {
-        it->started = true;
-        const art::AssetRecipe& recipe = *it->recipe;
-        lock.unlock();
-        return paintPicture(recipe, mDensity);
+    while (!it->allBegun()) {
+        paintPiece(lock, *it);
     }
     mDone.wait(lock, [&] { return it->result.has_value(); });
     return std::move(it->result);

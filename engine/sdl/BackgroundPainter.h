@@ -1,7 +1,9 @@
 #pragma once
 // Paints the game's pictures on worker threads ahead of their first use, so
 // that the first frame does not wait for all of them and later scenes find
-// theirs ready. Pure computation: no SDL call is made off the main thread.
+// theirs ready. A picture painted by rows (the table) is painted in bands on
+// every free worker at once, and a thread waiting for it paints bands too.
+// Pure computation: no SDL call is made off the main thread.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -36,9 +38,9 @@ class BackgroundPainter {
     BackgroundPainter& operator=(const BackgroundPainter&) = delete;
 
     float density() const { return mDensity; }
-    // The picture of that asset: waits while a worker paints it, paints it on
-    // this thread when no worker has started it. Null for an asset outside
-    // the catalogue or already taken.
+    // The picture of that asset: paints what no worker has started of it on
+    // this thread, then waits for the rest. Null for an asset outside the
+    // catalogue or already taken.
     std::optional<PaintedPicture> take(std::string_view asset);
     // A finished picture nobody has taken yet, without waiting.
     std::optional<PaintedPicture> takeReady();
@@ -48,10 +50,20 @@ class BackgroundPainter {
   private:
     struct Slot {
         const art::AssetRecipe* recipe = nullptr;
-        bool started = false, taken = false;
+        bool taken = false;
+        // A picture painted by rows is painted in bands, each a piece of its
+        // own, on one canvas; any other is one piece.
+        int pieces = 1;
+        int begun = 0;                           // pieces a thread has started
+        int finished = 0;                        // bands done
+        std::optional<art::AssetCanvas> canvas;  // while its bands are painted
         std::optional<PaintedPicture> result;
+        bool allBegun() const { return begun == pieces; }
     };
     void work();
+    // Paints the next piece of `slot` nobody has begun, with `lock` let go
+    // meanwhile; the thread that finishes the last piece makes the picture.
+    void paintPiece(std::unique_lock<std::mutex>& lock, Slot& slot);
 
     float mDensity;
     std::mutex mMutex;

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/sdl/BackgroundPainter.h"
 
@@ -45,7 +46,7 @@ TEST(BackgroundPainter, PaintsWhatTheCatalogueHoldsExactlyOnceEach) {
 // workers stop (under the sanitizers, without touching it afterwards).
 TEST(BackgroundPainter, PaintsTheSameBytesAsPaintingOnDemand) {
     BackgroundPainter painter(0.75f, {});
-    for (const char* name : {"Game_Play/Dice_5", "Ui/Dialog", "Game_Play/Cup"}) {
+    for (const char* name : {"Game_Play/Dice_5", "Ui/Dialog", "Game_Play/Cup", "Game_Play/Table"}) {
         const art::AssetRecipe* recipe = art::findAsset(name);
         ASSERT_NE(recipe, nullptr);
         const PaintedPicture direct = paintPicture(*recipe, 0.75f);
@@ -56,6 +57,33 @@ TEST(BackgroundPainter, PaintsTheSameBytesAsPaintingOnDemand) {
         EXPECT_EQ(ahead->rgba, direct.rgba) << name;
         EXPECT_EQ(direct.rgba.size(), static_cast<size_t>(direct.width * direct.height * 4));
     }
+}
+
+// A picture painted by rows comes out the same whatever bands it is cut
+// into: a band paints its own rows exactly and touches no other.
+TEST(BackgroundPainter, PicturesPaintedByRowsAreTheSameInAnyBands) {
+    int byRows = 0;
+    for (const art::AssetRecipe& recipe : art::assetCatalogue()) {
+        if (recipe.paintRows == nullptr) {
+            continue;
+        }
+        ++byRows;
+        for (const float density : {0.75f, 1.25f}) {
+            const std::vector<uint8_t> whole = art::paintAsset(recipe, density).rgba8();
+            const int rows = art::assetCanvas(recipe, density).canvas.height();
+            for (const int bands : {2, 7, rows}) {
+                art::AssetCanvas banded = art::assetCanvas(recipe, density);
+                // Bands painted last first, so that none relies on the one above.
+                for (int b = bands - 1; b >= 0; --b) {
+                    recipe.paintRows(banded.canvas, banded.scale, rows * b / bands,
+                                     rows * (b + 1) / bands);
+                }
+                EXPECT_EQ(banded.canvas.rgba8(), whole)
+                    << recipe.name << " at " << density << " in " << bands << " bands";
+            }
+        }
+    }
+    EXPECT_GT(byRows, 0) << "the table is painted by rows";
 }
 
 TEST(BackgroundPainter, HeldBackPicturesWaitUntilTheRestMayBePainted) {
