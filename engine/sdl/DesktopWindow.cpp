@@ -164,7 +164,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const WindowO
         error = "cannot draw in the window: " + lastError();
         return nullptr;
     }
-    w->mDraw = std::make_unique<SdlRenderer>(w->mRenderer.get());
+    w->mDraw = std::make_unique<SdlRenderer>(w->mRenderer.get(),
+                                             SDL_GetWindowPixelFormat(w->mWindow.get()));
     w->mDraw->usePainter(std::move(painter));
     if (options.timing) {
         SDL_RendererInfo info{};
@@ -269,7 +270,8 @@ void DesktopWindow::handle(Engine& engine, const SDL_Event& e) {
             break;
         case SDL_RENDER_DEVICE_RESET:
             // The textures are gone with the device; paint them again.
-            mDraw = std::make_unique<SdlRenderer>(mRenderer.get());
+            mDraw = std::make_unique<SdlRenderer>(mRenderer.get(),
+                                                  SDL_GetWindowPixelFormat(mWindow.get()));
             updateSize(engine);
             break;
         default:

@@ -31,7 +31,7 @@ SurfacePtr renderFrame(const Engine& engine, int width, int height, std::string&
             error = "cannot start the software renderer: " + lastError();
             return nullptr;
         }
-        SdlRenderer r(renderer.get());
+        SdlRenderer r(renderer.get(), surface->format->format);
         r.setOutputSize(width, height);
         engine.render(r);
         SDL_RenderFlush(renderer.get());

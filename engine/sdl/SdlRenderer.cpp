@@ -31,6 +31,15 @@ Uint8 byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
 
+bool everyPixelOpaque(const std::vector<uint8_t>& rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The first font file that can be read.
 std::string findFontFile() {
     for (const char* path : kFontFiles) {
@@ -77,7 +86,13 @@ class SdlRenderer::FontFile {
     size_t mSize;
 };
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : mRenderer(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Uint32 outputFormat) : mRenderer(renderer) {
+    SDL_RendererInfo info{};
+    if (outputFormat != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(outputFormat) == 4 &&
+        !SDL_ISPIXELFORMAT_INDEXED(outputFormat) && SDL_GetRendererInfo(renderer, &info) == 0 &&
+        (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        mOpaqueFormat = outputFormat;
+    }
     mFontPath = findFontFile();
     if (mFontPath.empty()) {
         Log::warning(
@@ -137,14 +152,26 @@ Vec2 SdlRenderer::toPixels(Vec2 d) const {
 
 bool SdlRenderer::upload(const PaintedPicture& painted) {
     const art::AssetRecipe& recipe = *painted.recipe;
-    TexturePtr texture(SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32,
-                                         SDL_TEXTUREACCESS_STATIC, painted.width, painted.height));
+    const bool opaque = mOpaqueFormat != SDL_PIXELFORMAT_UNKNOWN && everyPixelOpaque(painted.rgba);
+    TexturePtr texture(
+        SDL_CreateTexture(mRenderer, opaque ? mOpaqueFormat : Uint32{SDL_PIXELFORMAT_RGBA32},
+                          opaque ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                          painted.width, painted.height));
     if (!texture) {
         Log::warning("Cannot make a texture for \"" + std::string(recipe.name) +
                      "\": " + lastError());
         return false;
     }
-    SDL_UpdateTexture(texture.get(), nullptr, painted.rgba.data(), painted.width * 4);
+    void* texels = nullptr;
+    int pitch = 0;
+    if (!opaque) {
+        SDL_UpdateTexture(texture.get(), nullptr, painted.rgba.data(), painted.width * 4);
+    } else if (SDL_LockTexture(texture.get(), nullptr, &texels, &pitch) == 0) {
+        // Converted straight into the texture.
+        SDL_ConvertPixels(painted.width, painted.height, SDL_PIXELFORMAT_RGBA32,
+                          painted.rgba.data(), painted.width * 4, mOpaqueFormat, texels, pitch);
+        SDL_UnlockTexture(texture.get());
+    }
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
     Picture pic;
@@ -154,6 +181,7 @@ bool SdlRenderer::upload(const PaintedPicture& painted) {
     pic.border = recipe.border;
     pic.texelsPerUnit = static_cast<float>(painted.width) / recipe.width;
     pic.additive = recipe.blend == art::Blend::Additive;
+    pic.opaque = opaque;
     mPictures.insert_or_assign(std::string(recipe.name), std::move(pic));
     return true;
 }
@@ -292,20 +320,26 @@ void SdlRenderer::drawSprite(std::string_view asset, const DrawRect& rect, Color
         }
         return;
     }
-    SDL_Texture* tex = pic->texture.get();
-    SDL_SetTextureColorMod(tex, byte(tint.r), byte(tint.g), byte(tint.b));
-    SDL_SetTextureAlphaMod(tex, byte(tint.a));
-    SDL_SetTextureBlendMode(tex, pic->additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    if (pic->border > 0) {
-        drawNineSlice(*pic, dst, angle);
-        return;
-    }
     int flip = SDL_FLIP_NONE;
     if (rect.width < 0) {
         flip |= SDL_FLIP_HORIZONTAL;
     }
     if (rect.height < 0) {
         flip |= SDL_FLIP_VERTICAL;
+    }
+    // An opaque picture drawn straight and unfaded covers what is below it
+    // as it would blended.
+    const bool covers =
+        pic->opaque && byte(tint.a) == 255 && flip == SDL_FLIP_NONE && std::fmod(angle, 360.0) == 0;
+    SDL_Texture* tex = pic->texture.get();
+    SDL_SetTextureColorMod(tex, byte(tint.r), byte(tint.g), byte(tint.b));
+    SDL_SetTextureAlphaMod(tex, byte(tint.a));
+    SDL_SetTextureBlendMode(tex, pic->additive ? SDL_BLENDMODE_ADD
+                                 : covers      ? SDL_BLENDMODE_NONE
+                                               : SDL_BLENDMODE_BLEND);
+    if (pic->border > 0) {
+        drawNineSlice(*pic, dst, angle);
+        return;
     }
     SDL_RenderCopyExF(mRenderer, tex, nullptr, &dst, angle, nullptr,
                       static_cast<SDL_RendererFlip>(flip));

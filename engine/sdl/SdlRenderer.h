@@ -22,8 +22,13 @@ namespace rb::sdl {
 
 class SdlRenderer final : public Renderer {
   public:
-    // Draws with `renderer`, which is not owned and must outlive this object.
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // Draws with `renderer`, which is not owned and must outlive this object,
+    // into pixels of `outputFormat`. With SDL's software renderer, pictures
+    // without a transparent pixel are kept in that format and copied without
+    // blending where they are neither turned nor faded: the same pixels, which
+    // SDL then scales straight into the output instead of through a copy of
+    // the output's size.
+    explicit SdlRenderer(SDL_Renderer* renderer, Uint32 outputFormat = SDL_PIXELFORMAT_UNKNOWN);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -68,6 +73,7 @@ class SdlRenderer final : public Renderer {
         float border = 0;         // nine-slice border, design units
         float texelsPerUnit = 1;  // texture texels per design unit
         bool additive = false;
+        bool opaque = false;  // every texel opaque, kept in the output's format
     };
     struct Text {
         TexturePtr texture;
@@ -87,6 +93,7 @@ class SdlRenderer final : public Renderer {
     class FontFile;
 
     SDL_Renderer* mRenderer;
+    Uint32 mOpaqueFormat = SDL_PIXELFORMAT_UNKNOWN;  // for opaque pictures; unknown: none
     int mOutW = 720, mOutH = 1280;
     Vec2 mDesign = DesignSpace{}.size();
     float mScale = 1, mOriginX = 0, mOriginY = 0;

@@ -73,6 +73,62 @@ TEST_F(Screenshot, TitleFrameIsNotBlank) {
     EXPECT_GT(frame.fraction({-115, -160}, 16, goldLike), 0.9f);
 }
 
+// Opaque pictures kept in the output's own format and copied without
+// blending give the very pixels the blended copy of their RGBA textures
+// gives: on the title and on the game table, scaled, letterboxed, into a
+// window's format without alpha and a screenshot's with it.
+TEST_F(Screenshot, OpaquePicturesInTheOutputFormatDrawTheSamePixels) {
+    struct Output {
+        int width, height;
+        Uint32 format;
+    };
+    auto draw = [&](const Output& out, bool inOutputFormat) {
+        const sdl::TtfLibrary ttf;
+        const sdl::SurfacePtr surface(
+            SDL_CreateRGBSurfaceWithFormat(0, out.width, out.height, 32, out.format));
+        {
+            const sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
+            sdl::SdlRenderer r(renderer.get(),
+                               inOutputFormat ? out.format : Uint32{SDL_PIXELFORMAT_UNKNOWN});
+            r.setOutputSize(out.width, out.height);
+            engine().render(r);
+            SDL_RenderFlush(renderer.get());
+        }
+        // The colours as the output's format reads them (a format without
+        // alpha leaves a byte of each pixel unused).
+        std::vector<uint32_t> colours;
+        for (int y = 0; y < out.height; ++y) {
+            const auto* row = static_cast<const uint32_t*>(surface->pixels) +
+                              static_cast<size_t>(y) * static_cast<size_t>(surface->pitch) / 4;
+            for (int x = 0; x < out.width; ++x) {
+                Uint8 r = 0, g = 0, b = 0, a = 0;
+                SDL_GetRGBA(row[x], surface->format, &r, &g, &b, &a);
+                colours.push_back(static_cast<uint32_t>(r) << 24 | static_cast<uint32_t>(g) << 16 |
+                                  static_cast<uint32_t>(b) << 8 | a);
+            }
+        }
+        return colours;
+    };
+    for (const char* step : {"title", "tap play", "tap cup"}) {
+        if (std::string_view(step) != "title") {
+            run(step);
+            wait(1.5);
+        }
+        for (const Output& out :
+             {Output{540, 960, SDL_PIXELFORMAT_RGB888}, Output{540, 960, SDL_PIXELFORMAT_ARGB8888},
+              Output{900, 1000, SDL_PIXELFORMAT_RGB888}}) {
+            const std::vector<uint32_t> plain = draw(out, false), fast = draw(out, true);
+            ASSERT_EQ(plain.size(), fast.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < plain.size(); ++i) {
+                differing += plain[i] != fast[i] ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0u) << step << " at " << out.width << "x" << out.height << " in "
+                                     << SDL_GetPixelFormatName(out.format);
+        }
+    }
+}
+
 TEST_F(Screenshot, ThrownDiceAreDrawnOnTheBoardTargets) {
     run("tap play");
     ASSERT_NE(game(), nullptr);
