@@ -349,24 +349,33 @@ TTF_Font* SdlRenderer::font(int px) {
     if (mFontPath.empty()) {
         return nullptr;
     }
-    if (auto it = mFonts.find(px); it != mFonts.end()) {
-        return it->second.get();
-    }
-    if (!mFontFile) {
-        mFontFile = FontFile::map(mFontPath);
-    }
-    FontPtr f(mFontFile ? TTF_OpenFontRW(mFontFile->stream(), 1, px)
-                        : TTF_OpenFont(mFontPath.c_str(), px));
-    if (!f) {
-        if (mReported.insert("font").second) {
-            Log::warning("Cannot open the font: " + lastError());
+    if (!mFont) {
+        if (!mFontFile) {
+            mFontFile = FontFile::map(mFontPath);
         }
-        return nullptr;
+        mFont.reset(mFontFile ? TTF_OpenFontRW(mFontFile->stream(), 1, px)
+                              : TTF_OpenFont(mFontPath.c_str(), px));
+        if (!mFont) {
+            if (mReported.insert("font").second) {
+                Log::warning("Cannot open the font: " + lastError());
+            }
+            return nullptr;
+        }
+        TTF_SetFontHinting(mFont.get(), TTF_HINTING_LIGHT);
+        mFontPx = px;
     }
-    TTF_SetFontHinting(f.get(), TTF_HINTING_LIGHT);
-    TTF_Font* raw = f.get();
-    mFonts.emplace(px, std::move(f));
-    return raw;
+    // One font for every size: each open one would keep its own copy of the
+    // file's tables and shaping data.
+    if (px != mFontPx) {
+        if (TTF_SetFontSize(mFont.get(), px) != 0) {
+            if (mReported.insert("font size").second) {
+                Log::warning("Cannot size the font: " + lastError());
+            }
+            return nullptr;
+        }
+        mFontPx = px;
+    }
+    return mFont.get();
 }
 
 const SdlRenderer::Text* SdlRenderer::text(std::string_view str, int px, int boxW, int boxH,

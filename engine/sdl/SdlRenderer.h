@@ -2,8 +2,8 @@
 // The engine's Renderer on an SDL_Renderer: the portrait design space scaled to
 // fit the output and letterboxed, pictures painted in code on first use and
 // kept as textures (repainted when the output's scale changes a lot), text
-// set in DejaVu Sans Bold (the file mapped once for every size) and cached. Used by the window and
-// by screenshots.
+// set in DejaVu Sans Bold (one font, its file mapped, sized for each text)
+// and cached. Used by the window and by screenshots.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -89,7 +89,7 @@ class SdlRenderer final : public Renderer {
     TTF_Font* font(int px);
     SDL_Texture* white();
 
-    // The font file's bytes, shared by the fonts of every size.
+    // The font file's bytes, mapped into memory.
     class FontFile;
 
     SDL_Renderer* mRenderer;
@@ -104,8 +104,9 @@ class SdlRenderer final : public Renderer {
     std::unordered_set<std::string> mReported;
     TexturePtr mWhite;
     std::string mFontPath;
-    std::unique_ptr<FontFile> mFontFile;  // outlives the fonts read from it
-    std::unordered_map<int, FontPtr> mFonts;
+    std::unique_ptr<FontFile> mFontFile;  // outlives the font read from it
+    FontPtr mFont;                        // at mFontPx pixels now
+    int mFontPx = 0;
     std::unordered_map<std::string, Text> mTexts;
 };
 
