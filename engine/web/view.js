@@ -302,12 +302,14 @@ var RollbankView = (function () {
     return pic;
   }
 
-  // After the first frame the drafts are painted again in full, then every
+  // From the first frame the drafts are painted again in full, then every
   // other picture, so that a scene that shows them later finds them ready:
   // by the worker's copy of the module where there is one (the page's own
   // thread stays free but for drafts, see draftAhead), one picture a task on
   // the page otherwise. A picture a frame needs before it comes is drafted
-  // on the page at once.
+  // on the page at once. The worker is asked for the drafts' pictures at
+  // once and for the rest a task later, so that what the page asks it in
+  // between (the first frame's hint tables) comes before the rest.
   function paintAhead() {
     if (ahead === null) {
       const drafts = [], rest = [];
@@ -321,7 +323,7 @@ var RollbankView = (function () {
       });
       ahead = drafts.concat(rest);
       const atScale = scale;
-      if (RollbankWorker.paint(ahead, atScale, function (name, pixels) {
+      const done = function (name, pixels) {
         if (atScale === scale) {
           if (name === null) {
             setTimeout(paintAhead, 0);  // the worker failed: the page paints the rest
@@ -329,10 +331,18 @@ var RollbankView = (function () {
             arrived(name, pixels ? toPicture(pixels) : null);
           }
         }
-      })) {
+      };
+      if (RollbankWorker.paint(drafts, atScale, done)) {
+        setTimeout(function () {
+          if (atScale === scale) {
+            RollbankWorker.paint(rest, atScale, done);
+          }
+        }, 0);
         whenIdle(function () { draftAhead(atScale); });
-        return;
+      } else {
+        setTimeout(paintAhead, 0);  // no worker: the page paints one a task
       }
+      return;
     }
     const name = ahead[0];
     if (name !== undefined) {
@@ -633,7 +643,7 @@ var RollbankView = (function () {
       hook.firstFrameMs = firstFrameMs;
       hook.ready = true;
       document.documentElement.classList.add('rollbank-running');
-      setTimeout(paintAhead, 0);
+      paintAhead();
     }
   }
 

@@ -23,25 +23,25 @@ var RollbankWorker = (function () {
     // The worker's copy.
     const waiting = [];
     let ready = false;
-    // A painted picture goes to the page as an image bitmap made here, so
-    // that the page only draws it (its bytes premultiplied as a canvas keeps
-    // them); as the painted bytes where no bitmap can be made.
+    // A painted picture goes to the page as an image bitmap made here, its
+    // bytes put into a canvas as the page would put them, so that the page
+    // only draws it; as the painted bytes where the worker has no canvas.
     const sendPicture = function (name, pixels) {
-      const send = function (bitmap) {
-        if (bitmap) {
+      let bitmap = null;
+      if (pixels && typeof OffscreenCanvas === 'function') {
+        try {
+          const canvas = new OffscreenCanvas(pixels.width, pixels.height);
+          canvas.getContext('2d').putImageData(
+            new ImageData(pixels.rgba, pixels.width, pixels.height), 0, 0);
+          bitmap = canvas.transferToImageBitmap();
           pixels.rgba = null;
           pixels.bitmap = bitmap;
+        } catch (e) {
+          bitmap = null;
         }
-        postMessage({ picture: name, pixels: pixels },
-                    bitmap ? [bitmap] : pixels ? [pixels.rgba.buffer] : []);
-      };
-      if (!pixels || typeof createImageBitmap !== 'function') {
-        send(null);
-        return;
       }
-      createImageBitmap(new ImageData(pixels.rgba, pixels.width, pixels.height),
-                        { premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none' })
-        .then(send, function () { send(null); });
+      postMessage({ picture: name, pixels: pixels },
+                  bitmap ? [bitmap] : pixels ? [pixels.rgba.buffer] : []);
     };
     const answer = function (message) {
       if (message.picture !== undefined) {
