@@ -338,7 +338,7 @@ var RollbankView = (function () {
             RollbankWorker.paint(rest, atScale, done);
           }
         }, 0);
-        whenIdle(function () { draftAhead(atScale); });
+        whenIdle(function (idle) { draftAhead(atScale, idle); });
       } else {
         setTimeout(paintAhead, 0);  // no worker: the page paints one a task
       }
@@ -356,24 +356,33 @@ var RollbankView = (function () {
 
   const whenIdle = typeof requestIdleCallback === 'function'
     ? function (f) { requestIdleCallback(f); } : function (f) { setTimeout(f, 0); };
+  const DRAFTS_MS = 8;  // drafting ahead takes at most about this long a task
 
   // While the worker paints ahead, the page drafts the pictures it has none
-  // of yet, one a task in its idle time, so that a scene opened before their
-  // full pictures come finds drafts ready and its first frame paints none.
-  function draftAhead(atScale) {
-    if (atScale !== scale || ahead === null) {
-      return;  // the scale changed: painting ahead starts again
+  // of yet in its idle time, a few milliseconds a task, so that a scene
+  // opened before their full pictures come finds drafts ready and its first
+  // frame paints none.
+  function draftAhead(atScale, idle) {
+    const until = performance.now() + DRAFTS_MS;
+    for (;;) {
+      if (atScale !== scale || ahead === null) {
+        return;  // the scale changed: painting ahead starts again
+      }
+      const name = ahead.find(function (n) { return !pictures.has(n); });
+      if (name === undefined) {
+        return;
+      }
+      const pic = paintHere(name, true);
+      if (pic) {
+        pic.draft = true;
+      }
+      pictures.set(name, pic);
+      const now = performance.now();
+      if (now >= until || (idle && idle.timeRemaining() < until - now)) {
+        break;
+      }
     }
-    const name = ahead.find(function (n) { return !pictures.has(n); });
-    if (name === undefined) {
-      return;
-    }
-    const pic = paintHere(name, true);
-    if (pic) {
-      pic.draft = true;
-    }
-    pictures.set(name, pic);
-    whenIdle(function () { draftAhead(atScale); });
+    whenIdle(function (next) { draftAhead(atScale, next); });
   }
 
   // A picture painted ahead: it replaces a draft (the last frame is drawn
