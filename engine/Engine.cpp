@@ -645,8 +645,10 @@ std::vector<Engine::Drawn> Engine::byDepth(const Objects& objects) {
     for (GameObject* o : objects) {
         out.push_back({depthOf(*o), out.size(), o});
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
+    // Lowest depth first, in tree order within a depth.
+    std::sort(out.begin(), out.end(), [](const Drawn& a, const Drawn& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+    });
     return out;
 }
 

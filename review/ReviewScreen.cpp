@@ -116,8 +116,10 @@ void ReviewScreen::start() {
                 worst.push_back(&d);
             }
         }
-        std::stable_sort(worst.begin(), worst.end(),
-                         [](const Decision* a, const Decision* b) { return a->lost > b->lost; });
+        // In the game's order where they cost the same (they point into one list).
+        std::sort(worst.begin(), worst.end(), [](const Decision* a, const Decision* b) {
+            return a->lost != b->lost ? a->lost > b->lost : a < b;
+        });
         std::string text = mReview->decisions.empty() ? "No choices made yet."
                            : worst.empty()            ? "Every choice was the best one."
                                                       : "Costliest choices:";
