@@ -364,6 +364,43 @@ function watch(page) {
   return problems;
 }
 
+// The page compiles the wasm while its script loads; where the browser
+// cannot compile it as it streams in (no compileStreaming, or a server that
+// sends it under another type than application/wasm) it is compiled from its
+// bytes, and the game starts all the same.
+test('the game starts where the wasm cannot be compiled as it streams in', { timeout: 60000 },
+     async () => {
+  const { server, url } = await startServer(SITE, 0);
+  const browser = await launchChromium();
+  try {
+    const cases = [
+      ['no WebAssembly.compileStreaming', (page) => page.addInitScript(() => {
+        delete WebAssembly.compileStreaming;
+      })],
+      ['the wasm sent as application/octet-stream', (page) =>
+        page.route('**/rollbank.wasm', async (route) => {
+          const response = await route.fetch();
+          await route.fulfill({ response, headers: { ...response.headers(),
+                                                     'content-type': 'application/octet-stream' } });
+        })],
+    ];
+    for (const [name, arrange] of cases) {
+      const context = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
+      const page = await context.newPage();
+      const problems = watch(page);
+      await arrange(page);
+      await page.goto(`${url}?seed=7`);
+      await waitReady(page);
+      assert.equal((await state(page)).scene, 'TitleScene', name);
+      assert.deepEqual(problems, [], `${name}: no errors`);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+});
+
 // The game read nothing saved when the quota was full at start-up: its check
 // for a working localStorage was a write.
 test('QuotaFull: saved preferences are read when the storage quota is full', { timeout: 60000 },
