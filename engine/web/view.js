@@ -402,11 +402,14 @@ var RollbankView = (function () {
         }
       });
       if (known && known.draft && known.drawnIn === drawn && !redrawing) {
-        // Once for all the pictures that come before the next display frame.
+        // Once for all the pictures that come before the next display frame,
+        // and only if the game does not draw before then (its frame's
+        // callback, asked for earlier, runs first).
         redrawing = true;
+        const asked = drawn;
         requestAnimationFrame(function () {
           redrawing = false;
-          if (lastFrame) {
+          if (lastFrame && drawn === asked) {
             present(lastFrame.f, lastFrame.bytes, false);
           }
         });
