@@ -79,11 +79,16 @@ start_display() {
 median() { sort -g | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 
-# report NAME GAME FLOOR UNIT LIMIT: one line of the table; FLOOR "-" for a
-# figure without a floor; LIMIT is what the figure should stay within.
+# KB as MB with one decimal.
+megabytes() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
+
+# report NAME GAME FLOOR UNIT LIMIT [RATIO]: one line of the table; FLOOR "-"
+# for a figure without a floor; LIMIT is what the figure should stay within;
+# RATIO, when given, instead of GAME / FLOOR (from figures finer than shown).
 report() {
-    local r="-"
-    [ "$3" = "-" ] || r="$(ratio "$2" "$3")"
+    local r="${6:-}"
+    [ -n "$r" ] || [ "$3" = "-" ] || r="$(ratio "$2" "$3")"
+    [ -n "$r" ] || r="-"
     printf '%-44s %12s %12s %8s   %s\n' "$1" "$2 $4" "$3" "$r" "$5"
 }
 
@@ -116,9 +121,11 @@ row_window() {
         done
         report "window to first frame ($renderer renderer)" "$(column_median "$work/game" 1)" \
             "$(column_median "$work/floor" 1)" ms "<= 1.3 x floor"
-        report "peak memory at first frame ($renderer)" \
-            "$(( $(column_median "$work/game" 3) / 1024 ))" \
-            "$(( $(column_median "$work/floor" 3) / 1024 ))" MB "<= 1.3 x floor"
+        local game_kb floor_kb
+        game_kb=$(column_median "$work/game" 3)
+        floor_kb=$(column_median "$work/floor" 3)
+        report "peak memory at first frame ($renderer)" "$(megabytes "$game_kb")" \
+            "$(megabytes "$floor_kb")" MB "<= 1.3 x floor" "$(ratio "$game_kb" "$floor_kb")"
         cp "$work/game" "$work/launch-$renderer"
     done
 }
