@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <iostream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -374,11 +373,3 @@ int runAdvise(const std::vector<std::string>& args, std::ostream& out, std::ostr
 }
 
 }  // namespace rb::advisor
-
-int runAdviseCommand(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        args.emplace_back(argv[i]);
-    }
-    return rb::advisor::runAdvise(args, std::cout, std::cerr);
-}

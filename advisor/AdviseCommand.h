@@ -5,15 +5,10 @@
 #include <string>
 #include <vector>
 
-// argv[0] is the subcommand's own name ("advise"), argv[1..] its options.
-// Prints to standard output; returns 0, or 2 for a usage error (reported on
-// standard error).
-int runAdviseCommand(int argc, char** argv);
-
 namespace rb::advisor {
 
-// The same with the options (without the subcommand's name) and streams
-// given.
+// `args` are the options after the subcommand's name. Prints to `out`;
+// returns 0, or 2 for a usage error (reported on `err`).
 int runAdvise(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace rb::advisor

@@ -1,8 +1,8 @@
 #include "app/Backends.h"
 
 #include <algorithm>
-#include <iostream>
 
+#include "app/StandardStreams.h"
 #include "automation/Automation.h"
 #include "engine/Engine.h"
 
@@ -19,8 +19,8 @@ std::optional<int> runHeadless(Run& run, std::string&) {
     if (run.engine.activeSceneName().empty()) {
         run.engine.loadScene(0);
     }
-    ScriptRunner runner(run.engine, std::cout);
-    return runner.runStream(run.script, std::cerr);
+    ScriptRunner runner(run.engine, standardOutput());
+    return runner.runStream(run.scriptStream(), standardError());
 }
 
 const bool kHeadless = [] {
@@ -39,6 +39,10 @@ void registerBackend(Backend backend) {
     } else {
         all.push_back(std::move(backend));
     }
+}
+
+std::istream& Run::scriptStream() const {
+    return script != nullptr ? *script : standardInput();
 }
 
 const Backend* findBackend(std::string_view name) {

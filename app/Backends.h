@@ -5,7 +5,7 @@
 // main runs the one the command line names.
 #include <chrono>
 #include <functional>
-#include <istream>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +24,11 @@ namespace rb::app {
 struct Run {
     Engine& engine;
     const Options& options;
-    std::istream& script;
+    // The script file, or null for standard input (made only when read).
+    std::istream* script;
     std::chrono::steady_clock::time_point started;
+
+    std::istream& scriptStream() const;
 };
 
 struct Backend {

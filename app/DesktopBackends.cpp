@@ -1,10 +1,10 @@
 // The desktop back end's two ways to run: the window, and a screenshot of the
 // game after a script. Built with the SDL2 back end only (cmake/Sdl.cmake).
-#include <iostream>
 #include <string>
 
 #include "advisor/Solver.h"
 #include "app/Backends.h"
+#include "app/StandardStreams.h"
 #include "automation/Automation.h"
 #include "engine/Engine.h"
 #include "engine/sdl/DesktopWindow.h"
@@ -21,15 +21,15 @@ std::optional<int> runScreenshot(Run& run, std::string&) {
     run.engine.loadScene(0);
     int status = 0;
     if (opt.script) {
-        ScriptRunner runner(run.engine, std::cout);
-        status = runner.runStream(run.script, std::cerr);
+        ScriptRunner runner(run.engine, standardOutput());
+        status = runner.runStream(run.scriptStream(), standardError());
     }
     if (status == 0) {
         const std::string error =
             sdl::writeScreenshot(run.engine, *opt.screenshot, opt.width > 0 ? opt.width : 720,
                                  opt.height > 0 ? opt.height : 1280);
         if (!error.empty()) {
-            std::cerr << "rollbank: " << error << "\n";
+            standardError() << "rollbank: " << error << "\n";
             status = 1;
         }
     }
@@ -57,8 +57,8 @@ std::optional<int> runWindow(Run& run, std::string& error) {
     }
     int status = 0;
     if (opt.script) {
-        ScriptRunner runner(run.engine, std::cout);
-        status = runner.runStream(run.script, std::cerr);
+        ScriptRunner runner(run.engine, standardOutput());
+        status = runner.runStream(run.scriptStream(), standardError());
     }
     if (status == 0 && !run.engine.quitRequested()) {
         GameScene::setHintWaitsForTables(run.engine, false);  // no frame waits for the solver

@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/Backends.h"
+#include "app/StandardStreams.h"
 #include "automation/Automation.h"
 #include "automation/Json.h"
 #include "engine/Engine.h"
@@ -45,7 +45,7 @@ Options:
 )";
 
 int usage(const std::string& message) {
-    std::cerr << "rollbank journal: " << message << "\nTry 'rollbank journal --help'.\n";
+    app::standardError() << "rollbank journal: " << message << "\nTry 'rollbank journal --help'.\n";
     return 2;
 }
 
@@ -72,49 +72,50 @@ std::string scoreText(const GameRecord& g) {
 
 void list(const JournalStore& store) {
     for (const GameRecord& g : store.games(false)) {
-        std::cout << g.id << '\t' << g.startedAt << '\t' << statusName(g.status) << '\t'
-                  << scoreText(g) << '\t' << g.verdict << '\n';
+        app::standardOutput() << g.id << '\t' << g.startedAt << '\t' << statusName(g.status) << '\t'
+                              << scoreText(g) << '\t' << g.verdict << '\n';
     }
 }
 
 void show(const GameRecord& g) {
-    std::cout << "Game " << g.id << ", started " << g.startedAt << ", build " << g.version
-              << "\nRandom source: seed " << g.seed << " after " << g.draws << " draws\n"
-              << "Status: " << statusName(g.status);
+    app::standardOutput() << "Game " << g.id << ", started " << g.startedAt << ", build "
+                          << g.version << "\nRandom source: seed " << g.seed << " after " << g.draws
+                          << " draws\n"
+                          << "Status: " << statusName(g.status);
     if (g.score) {
-        std::cout << ", final score " << *g.score << " (" << g.verdict << ")";
+        app::standardOutput() << ", final score " << *g.score << " (" << g.verdict << ")";
     }
-    std::cout << "\nInputs: " << g.inputs.size() << "\n";
+    app::standardOutput() << "\nInputs: " << g.inputs.size() << "\n";
     int round = 0;
     for (const Fact& f : g.facts) {
         if (f.round != round && f.kind != Fact::Kind::End) {
             round = f.round;
-            std::cout << "Round " << round << ":\n";
+            app::standardOutput() << "Round " << round << ":\n";
         }
         switch (f.kind) {
             case Fact::Kind::Throw:
-                std::cout << "  threw " << facesText(f.faces) << "\n";
+                app::standardOutput() << "  threw " << facesText(f.faces) << "\n";
                 break;
             case Fact::Kind::SetAside:
-                std::cout << "  set aside " << facesText(f.faces) << "\n";
+                app::standardOutput() << "  set aside " << facesText(f.faces) << "\n";
                 break;
             case Fact::Kind::GiveBack:
-                std::cout << "  gave back " << facesText(f.faces) << "\n";
+                app::standardOutput() << "  gave back " << facesText(f.faces) << "\n";
                 break;
             case Fact::Kind::Farkle:
-                std::cout << "  farkle (" << f.total << " in a row)\n";
+                app::standardOutput() << "  farkle (" << f.total << " in a row)\n";
                 break;
             case Fact::Kind::Bonus:
-                std::cout << "  no scoring die in six: bonus 500\n";
+                app::standardOutput() << "  no scoring die in six: bonus 500\n";
                 break;
             case Fact::Kind::Continue:
-                std::cout << "  every die counted: six fresh dice\n";
+                app::standardOutput() << "  every die counted: six fresh dice\n";
                 break;
             case Fact::Kind::Bank:
-                std::cout << "  banked " << f.points << ", score " << f.total << "\n";
+                app::standardOutput() << "  banked " << f.points << ", score " << f.total << "\n";
                 break;
             case Fact::Kind::End:
-                std::cout << "Final score " << f.total << "\n";
+                app::standardOutput() << "Final score " << f.total << "\n";
                 break;
         }
     }
@@ -176,17 +177,17 @@ void exportJson(const JournalStore& store) {
         j.endObject();
     }
     j.endArray();
-    std::cout << j.str() << "\n";
+    app::standardOutput() << j.str() << "\n";
 }
 
 void exportCsv(const JournalStore& store) {
-    std::cout << "game,started,status,score,round,kind,faces,points,total\n";
+    app::standardOutput() << "game,started,status,score,round,kind,faces,points,total\n";
     for (const GameRecord& g : store.games(true)) {
         for (const Fact& f : g.facts) {
-            std::cout << g.id << ',' << g.startedAt << ',' << statusName(g.status) << ','
-                      << (g.score ? std::to_string(*g.score) : "") << ',' << f.round << ','
-                      << factName(f.kind) << ',' << facesText(f.faces) << ',' << f.points << ','
-                      << f.total << '\n';
+            app::standardOutput() << g.id << ',' << g.startedAt << ',' << statusName(g.status)
+                                  << ',' << (g.score ? std::to_string(*g.score) : "") << ','
+                                  << f.round << ',' << factName(f.kind) << ',' << facesText(f.faces)
+                                  << ',' << f.points << ',' << f.total << '\n';
         }
     }
 }
@@ -201,7 +202,7 @@ int replay(const GameRecord& g, const std::optional<std::string>& screenshot, in
     registerScenes(engine);
     engine.loadScene(0);
     replayGame(engine, g);
-    std::cout << stateJson(engine) << std::endl;
+    app::standardOutput() << stateJson(engine) << std::endl;
     if (screenshot) {
         const app::Backend* drawer = app::findBackend("screenshot");
         const std::string error =
@@ -209,7 +210,7 @@ int replay(const GameRecord& g, const std::optional<std::string>& screenshot, in
                 ? drawer->picture(engine, *screenshot, width, height)
                 : "this build has no drawing back end; --screenshot is not available";
         if (!error.empty()) {
-            std::cerr << "rollbank: " << error << "\n";
+            app::standardError() << "rollbank: " << error << "\n";
             return 1;
         }
     }
@@ -226,7 +227,7 @@ int runJournalCommand(int argc, char** argv, const char* /*version*/) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            app::standardOutput() << kUsage;
             return 0;
         } else if (arg == "--journal") {
             if (!hasValue || *argv[i + 1] == '\0') {
@@ -292,7 +293,7 @@ int runJournalCommand(int argc, char** argv, const char* /*version*/) {
     const auto store = openExistingSqliteJournal(
         path ? std::filesystem::path(*path) : defaultJournalPath(), error);
     if (!store) {
-        std::cerr << "rollbank journal: " << error << "\n";
+        app::standardError() << "rollbank journal: " << error << "\n";
         return 1;
     }
     if (command == "list") {
@@ -305,7 +306,7 @@ int runJournalCommand(int argc, char** argv, const char* /*version*/) {
     }
     const auto game = store->game(*id);
     if (!game) {
-        std::cerr << "rollbank journal: no game " << *id << " in the journal\n";
+        app::standardError() << "rollbank journal: no game " << *id << " in the journal\n";
         return 1;
     }
     if (command == "show") {
@@ -314,11 +315,11 @@ int runJournalCommand(int argc, char** argv, const char* /*version*/) {
     }
     if (command == "review") {
         const auto r = review::reviewGame(*review::averageTables(), *game);
-        std::cout << "Game " << r.game << " (random source: seed " << game->seed << " after "
-                  << game->draws << " draws)\n"
-                  << review::summaryText(r) << "\n\n";
+        app::standardOutput() << "Game " << r.game << " (random source: seed " << game->seed
+                              << " after " << game->draws << " draws)\n"
+                              << review::summaryText(r) << "\n\n";
         for (const auto& d : r.decisions) {
-            std::cout << review::decisionText(d) << "\n";
+            app::standardOutput() << review::decisionText(d) << "\n";
         }
         return 0;
     }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "app/Backends.h"
 #include "app/CommandLine.h"
 #include "app/JournalCommand.h"
+#include "app/StandardStreams.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/headless/HeadlessBackend.h"
@@ -33,6 +33,9 @@
 #endif
 
 namespace {
+
+using rb::app::standardError;
+using rb::app::standardOutput;
 
 constexpr const char* kUsage = R"(Usage: rollbank [options]
 
@@ -84,20 +87,20 @@ Automation commands (one per line, # starts a comment):
 )";
 
 int usageError(const std::string& message) {
-    std::cerr << "rollbank: " << message << "\nTry 'rollbank --help'.\n";
+    standardError() << "rollbank: " << message << "\nTry 'rollbank --help'.\n";
     return 2;
 }
 
 // 0 once everything written has reached standard output; otherwise says so: 1.
 int stdoutWritten() {
     errno = 0;
-    std::cout.flush();
-    if (std::cout) {
+    standardOutput().flush();
+    if (standardOutput()) {
         return 0;
     }
     const int error = errno;
-    std::cerr << "rollbank: cannot write to standard output" << (error != 0 ? ": " : "")
-              << (error != 0 ? std::strerror(error) : "") << "\n";
+    standardError() << "rollbank: cannot write to standard output" << (error != 0 ? ": " : "")
+                    << (error != 0 ? std::strerror(error) : "") << "\n";
     return 1;
 }
 
@@ -106,7 +109,8 @@ int stdoutWritten() {
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     if (argc > 1 && std::string_view(argv[1]) == "advise") {
-        const int status = runAdviseCommand(argc - 1, argv + 1);
+        const int status = rb::advisor::runAdvise(std::vector<std::string>(argv + 2, argv + argc),
+                                                  standardOutput(), standardError());
         return status == 0 ? stdoutWritten() : status;
     }
     if (argc > 1 && std::string_view(argv[1]) == "journal") {
@@ -118,14 +122,14 @@ int main(int argc, char** argv) {
     }
     const rb::app::Options& opt = std::get<rb::app::Options>(parsed);
     if (opt.help) {
-        std::cout << kUsage;
+        standardOutput() << kUsage;
         for (const auto& backend : rb::app::backends()) {
-            std::cout << backend.help;
+            standardOutput() << backend.help;
         }
         return stdoutWritten();
     }
     if (opt.version) {
-        std::cout << "rollbank " << ROLLBANK_VERSION << "\n";
+        standardOutput() << "rollbank " << ROLLBANK_VERSION << "\n";
         return stdoutWritten();
     }
     if (opt.screenshot && rb::app::findBackend("screenshot") == nullptr) {
@@ -133,18 +137,16 @@ int main(int argc, char** argv) {
     }
     // The script is opened before the preference store, so that a usage
     // error leaves the disk as it was.
-    std::ifstream file;
-    std::istream* in = &std::cin;
+    std::optional<std::ifstream> file;
     if (opt.script && *opt.script != "-") {
         std::error_code ec;
         if (std::filesystem::is_directory(*opt.script, ec)) {
             return usageError("cannot read script '" + *opt.script + "': it is a directory");
         }
-        file.open(*opt.script);
-        if (!file) {
+        file.emplace(*opt.script);
+        if (!*file) {
             return usageError("cannot read script '" + *opt.script + "'");
         }
-        in = &file;
     }
     if (opt.ads) {
         rb::setDefaultAdFill(*opt.ads);
@@ -181,17 +183,18 @@ int main(int argc, char** argv) {
     // game plays headless where the build or the display has no window.
     const char* name = opt.screenshot ? "screenshot" : opt.headless ? "headless" : "window";
     const rb::app::Backend* backend = rb::app::findBackend(name);
-    rb::app::Run run{engine, opt, *in, started};
+    rb::app::Run run{engine, opt, file ? &*file : nullptr, started};
     std::string error;
     if (backend != nullptr) {
         if (const auto status = backend->run(run, error)) {
             return *status;
         }
-        std::cerr << "rollbank: " << error << "; playing headless. Type commands (see --help),"
-                  << " e.g. 'tap play', 'tap cup', 'wait 1', 'state'.\n";
+        standardError() << "rollbank: " << error
+                        << "; playing headless. Type commands (see --help),"
+                        << " e.g. 'tap play', 'tap cup', 'wait 1', 'state'.\n";
     } else {
-        std::cerr << "rollbank: this build has no window yet; playing headless. Type commands"
-                     " (see --help), e.g. 'tap play', 'tap cup', 'wait 1', 'state'.\n";
+        standardError() << "rollbank: this build has no window yet; playing headless. Type commands"
+                           " (see --help), e.g. 'tap play', 'tap cup', 'wait 1', 'state'.\n";
     }
     return *rb::app::findBackend("headless")->run(run, error);
 }

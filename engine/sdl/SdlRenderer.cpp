@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -43,7 +42,7 @@ bool everyPixelOpaque(const std::vector<uint8_t>& rgba) {
 // The first font file that can be read.
 std::string findFontFile() {
     for (const char* path : kFontFiles) {
-        if (std::ifstream(path, std::ios::binary)) {
+        if (::access(path, R_OK) == 0) {
             return path;
         }
     }
