@@ -2,6 +2,10 @@
 // game after a script. Built with the SDL2 back end only (cmake/Sdl.cmake).
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "advisor/Solver.h"
 #include "app/Backends.h"
 #include "app/StandardStreams.h"
@@ -37,6 +41,13 @@ std::optional<int> runScreenshot(Run& run, std::string&) {
 }
 
 std::optional<int> runWindow(Run& run, std::string& error) {
+#if defined(__GLIBC__)
+    // Every thread allocates from the main thread's malloc arena: the
+    // painters' pictures are freed by the main thread soon after they are
+    // painted, and an arena of its own for each painter kept their pages
+    // (some 0.5 MB in all at the first frame).
+    mallopt(M_ARENA_MAX, 1);
+#endif
     const Options& opt = run.options;
     sdl::WindowOptions wo;
     wo.width = opt.width;
