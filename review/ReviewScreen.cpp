@@ -50,7 +50,10 @@ std::string summaryText(const Review& r) {
 std::string decisionText(const Decision& d) {
     std::string thrown;
     for (int f : d.thrown) {
-        thrown += (thrown.empty() ? "" : " ") + std::to_string(f);
+        if (!thrown.empty()) {
+            thrown += ' ';
+        }
+        thrown += std::to_string(f);
     }
     std::string text =
         "Round " + std::to_string(d.round) + ", threw " + thrown + ": you chose " + d.did;
