@@ -51,6 +51,7 @@ TEST(TextJournal, KeepsWhatTheMemoryJournalKeepsAndContinuesAfterAReload) {
     MemoryJournalStore memory;
     MemoryPreferenceStore prefs;
     std::string atRest;
+    std::string startedAt;  // when the text journal's game began, as it wrote it
     {
         LogCapture log;
         auto store = journal::openTextJournal(storage, kKey);
@@ -64,6 +65,8 @@ TEST(TextJournal, KeepsWhatTheMemoryJournalKeepsAndContinuesAfterAReload) {
             s.closeAd();
             s.run("tap continue\nwait 1");
         }
+        ASSERT_TRUE(store->game(1));
+        startedAt = store->game(1)->startedAt;
         JournalSession m(5, memory, prefs);
         m.run(kOneBanked);
         m.run("wait 10\nback\nwait 0.3\ntap quit-yes\nwait 2\n");
@@ -79,7 +82,10 @@ TEST(TextJournal, KeepsWhatTheMemoryJournalKeepsAndContinuesAfterAReload) {
     EXPECT_EQ(stored->facts, kept->facts);
     EXPECT_EQ(stored->seed, kept->seed);
     EXPECT_EQ(stored->draws, kept->draws);
-    EXPECT_EQ(stored->startedAt, kept->startedAt);
+    // The two games began at different moments (a second may have passed
+    // between them): the text keeps the moment its own game began.
+    EXPECT_EQ(stored->startedAt, startedAt);
+    EXPECT_EQ(stored->startedAt.size(), kept->startedAt.size());
     EXPECT_EQ(stored->version, "test");
     EXPECT_EQ(reloaded->unfinished(), 1);
 
