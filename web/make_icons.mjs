@@ -15,7 +15,7 @@ const CRC_TABLE = new Uint32Array(256).map((_, n) => {
   return c >>> 0;
 });
 
-function crc32(bytes) {
+export function crc32(bytes) {
   let c = 0xffffffff;
   for (const b of bytes) {
     c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);

@@ -2,22 +2,7 @@
 // RGBA or palette, not interlaced) into { width, height, rgba } for pixel
 // checks. A chunk whose checksum is wrong is refused, as browsers refuse it.
 import { inflateSync } from 'node:zlib';
-
-const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; ++k) {
-    c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  }
-  return c >>> 0;
-});
-
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) {
-    c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  }
-  return (c ^ 0xffffffff) >>> 0;
-}
+import { crc32 } from '../../web/make_icons.mjs';
 
 export function decodePng(buffer) {
   const signature = '89504e470d0a1a0a';
