@@ -12,7 +12,7 @@ const HandlerTable& HouseAdView::handlers() const {
 }
 
 void HouseAdView::update(float) {
-    const auto& card = houseCard();
+    const auto& card = houseCard(engine());
     if (mCard != nullptr) {
         mCard->setActive(card.has_value());
     }
@@ -52,7 +52,7 @@ bool HouseAdView::bannerWanted() {
 }
 
 uint64_t HouseAdView::quietFrames() const {
-    const auto& card = houseCard();
+    const auto& card = houseCard(engine());
     const bool inStep = (mCard == nullptr || mCard->activeSelf() == card.has_value()) &&
                         (mTip == nullptr || !card || mTip->text == card->tip) &&
                         (mBanner == nullptr || mBanner->activeSelf() == bannerWanted()) &&
@@ -61,7 +61,7 @@ uint64_t HouseAdView::quietFrames() const {
 }
 
 void HouseAdView::onCloseAd() {
-    if (const auto& card = houseCard(); card && card->closeNow) {
+    if (const auto& card = houseCard(engine()); card && card->closeNow) {
         card->closeNow();
     }
 }

@@ -12,14 +12,26 @@ namespace {
 
 AdFill gDefaultFill = AdFill::Fill;
 
-// Display numbers shared by both networks: a larger number was shown later.
-uint64_t nextDisplay() {
-    static uint64_t next = 1;
-    return next++;
+// What the house ads keep per engine, so that two engines in one process
+// deal their own tips and show their own card: the display numbers both
+// networks share (a larger number was shown later), the next rules tip and
+// the card on screen.
+struct HouseAds {
+    uint64_t nextDisplay = 1;
+    size_t nextTip = 0;
+    std::optional<HouseCard> card;
+};
+
+HouseAds& house(Engine& engine) {
+    return engine.local<HouseAds>();
+}
+
+uint64_t nextDisplay(Engine& engine) {
+    return house(engine).nextDisplay++;
 }
 
 // The house content of interstitials: one rules tip per card.
-const char* nextTip() {
+const char* nextTip(Engine& engine) {
     static constexpr const char* kTips[] = {
         "Three 1s score 1000; three of another face score 100 times the face.",
         "A full house scores its three of a kind plus 250.",
@@ -28,27 +40,25 @@ const char* nextTip() {
         "The third farkle in a row costs 500 points.",
         "A straight from 1 to 6 scores 1000.",
     };
-    static size_t next = 0;
-    return kTips[next++ % std::size(kTips)];
+    return kTips[house(engine).nextTip++ % std::size(kTips)];
 }
 
 std::string sizeText(AdSize s) {
     return std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
-std::optional<HouseCard>& card() {
-    static std::optional<HouseCard> current;
-    return current;
+std::optional<HouseCard>& card(Engine& engine) {
+    return house(engine).card;
 }
 
 // Runs `close` once: when the card's time is up or when the player closes it,
 // whichever comes first.
-std::function<void()> once(std::function<void()> close) {
+std::function<void()> once(Engine& engine, std::function<void()> close) {
     auto done = std::make_shared<bool>(false);
-    return [done, close = std::move(close)] {
+    return [done, &engine, close = std::move(close)] {
         if (!*done) {
             *done = true;
-            card().reset();
+            card(engine).reset();
             close();
         }
     };
@@ -56,24 +66,24 @@ std::function<void()> once(std::function<void()> close) {
 
 }  // namespace
 
-const std::optional<HouseCard>& houseCard() {
-    return card();
+const std::optional<HouseCard>& houseCard(Engine& engine) {
+    return card(engine);
 }
 
 namespace {
-void dropCardOf(const void* network) {
-    if (card() && card()->owner == network) {
-        card().reset();
+void dropCardOf(Engine& engine, const void* network) {
+    if (auto& shown = card(engine); shown && shown->owner == network) {
+        shown.reset();
     }
 }
 }  // namespace
 
 void SimulatedPrimaryAdNetwork::onDestroy() {
-    dropCardOf(this);
+    dropCardOf(engine(), this);
 }
 
 void SimulatedSecondaryAdNetwork::onDestroy() {
-    dropCardOf(this);
+    dropCardOf(engine(), this);
 }
 
 AdFill defaultAdFill() {
@@ -155,7 +165,7 @@ class SimulatedPrimaryAdNetwork::Banner final : public BannerUnit,
 
   private:
     void display() {
-        mSince = nextDisplay();
+        mSince = nextDisplay(mNetwork.engine());
         Log::info("House ads: banner " + mId + " " + sizeText(mSize) + " at the " +
                   (mPosition == AdPosition::Bottom ? "bottom" : "top") +
                   ": strip \"Rollbank - throw, bank, beat 10000\"");
@@ -191,21 +201,21 @@ class SimulatedPrimaryAdNetwork::Interstitial final
         mLoaded = false;  // one load, one show
         mShowing = true;
         ++mNetwork.mInterstitialsShown;
-        const std::string tip = nextTip();
+        const std::string tip = nextTip(mNetwork.engine());
         Log::info("House ads: interstitial " + mId + ": rules tip card \"" + tip +
                   "\" with a close control");
         auto self = shared_from_this();
         const double now = mNetwork.now();
         mNetwork.mTimeline.at(now, [self] { self->opening.raise(*self, {}); });
-        auto close = once([self] {
+        auto close = once(mNetwork.engine(), [self] {
             self->mShowing = false;
             Log::info("House ads: interstitial " + self->mId + " closed");
             self->closed.raise(*self, {});
         });
         mNetwork.mTimeline.at(now + mNetwork.showDuration, close);
         auto* network = &mNetwork;
-        card() = HouseCard{tip, [network, close] { network->mTimeline.at(network->now(), close); },
-                           network};
+        card(mNetwork.engine()) = HouseCard{
+            tip, [network, close] { network->mTimeline.at(network->now(), close); }, network};
     }
 
   private:
@@ -235,7 +245,8 @@ class SimulatedPrimaryAdNetwork::Rewarded final : public RewardedUnit,
         mLoaded = false;
         mShowing = true;
         ++mNetwork.mRewardedShown;
-        Log::info("House ads: rewarded " + mId + ": rules tip card \"" + nextTip() + "\"");
+        Log::info("House ads: rewarded " + mId + ": rules tip card \"" +
+                  nextTip(mNetwork.engine()) + "\"");
         auto self = shared_from_this();
         const double now = mNetwork.now();
         const bool earned = mNetwork.rewardEarned;
@@ -418,17 +429,17 @@ void SimulatedSecondaryAdNetwork::show(const std::string& placement,
     mLoaded[placement] = false;  // one load, one show
     mShowing = placement;
     ++mShows[placement];
-    const std::string tip = nextTip();
+    const std::string tip = nextTip(engine());
     Log::info("House ads: placement " + placement + ": rules tip card \"" + tip +
               "\" with a close control");
     mTimeline.at(t, [placement, listener] { listener->OnSecondaryAdsShowStart(placement); });
-    auto close = once([this, placement, listener, result = showResult] {
+    auto close = once(engine(), [this, placement, listener, result = showResult] {
         mShowing.reset();
         Log::info("House ads: placement " + placement + " closed");
         listener->OnSecondaryAdsShowComplete(placement, result);
     });
     mTimeline.at(t + showDuration, close);
-    card() = HouseCard{tip, [this, close] { mTimeline.at(now(), close); }, this};
+    card(engine()) = HouseCard{tip, [this, close] { mTimeline.at(now(), close); }, this};
 }
 
 bool SimulatedSecondaryAdNetwork::isBannerLoaded() const {
@@ -450,7 +461,7 @@ void SimulatedSecondaryAdNetwork::showBanner(const std::string& placement) {
     if (mBannerSince && mBannerShown == placement) {
         return;  // already on screen
     }
-    mBannerSince = nextDisplay();
+    mBannerSince = nextDisplay(engine());
     mBannerShown = placement;
     Log::info("House ads: banner " + placement + " at the " +
               (mBannerPosition == BannerPosition::BottomCenter ? "bottom centre" : "top centre") +

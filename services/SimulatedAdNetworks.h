@@ -23,14 +23,14 @@
 
 namespace rb {
 
-// The full-screen house card on screen now, if any: its tip and how to close
-// it before its time. Both networks show at most one card at a time.
+// The full-screen house card an engine shows now, if any: its tip and how to
+// close it before its time. Both networks show at most one card at a time.
 struct HouseCard {
     std::string tip;
     std::function<void()> closeNow;
     const void* owner = nullptr;  // the network that shows it
 };
-const std::optional<HouseCard>& houseCard();
+const std::optional<HouseCard>& houseCard(Engine& engine);
 
 // The fill every simulated network starts with; the app sets it from `--ads`.
 AdFill defaultAdFill();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "automation/Automation.h"
 #include "engine/Engine.h"
@@ -45,8 +47,8 @@ TEST_F(HouseAds, QuittingShowsTheTipCardOverTheTitleUntilClosed) {
     run("wait 1.5");
     ASSERT_EQ(mEngine.activeSceneName(), kTitleSceneName);
     EXPECT_TRUE(cardShown());
-    ASSERT_TRUE(houseCard());
-    EXPECT_FALSE(houseCard()->tip.empty());
+    ASSERT_TRUE(houseCard(mEngine));
+    EXPECT_FALSE(houseCard(mEngine)->tip.empty());
 
     run("tap play");  // the card is modal: play does not start
     EXPECT_EQ(mEngine.activeSceneName(), kTitleSceneName);
@@ -57,7 +59,7 @@ TEST_F(HouseAds, QuittingShowsTheTipCardOverTheTitleUntilClosed) {
     mEngine.input().queueTap({p.x, p.y});
     mEngine.runFor(0.1);
     EXPECT_FALSE(cardShown());
-    EXPECT_FALSE(houseCard());
+    EXPECT_FALSE(houseCard(mEngine));
     EXPECT_EQ(AdHelper::myInstance->interstitialsShown(), 1);
     run("tap play");
     EXPECT_EQ(mEngine.activeSceneName(), kGameSceneName);
@@ -71,6 +73,34 @@ TEST_F(HouseAds, TheCardClosesByItselfAndTheBannerStripShowsWithTheBanner) {
     EXPECT_TRUE(cardShown());
     run("wait 3.5");
     EXPECT_FALSE(cardShown());
+}
+
+// The fault: the next tip and the card on screen were kept once per process,
+// so a second engine's game (a test, the fuzzer's second run of an input)
+// showed another tip than the first one's.
+TEST(HouseAdsPerEngine, EachEngineDealsItsOwnTipsAndCard) {
+    MemoryPreferenceStore store;
+    PreferenceManager::bind(&store);
+    std::vector<std::string> firstTips;
+    for (int game = 0; game < 2; ++game) {
+        Engine engine(1);
+        registerScenes(engine);
+        engine.loadScene(0);
+        std::ostringstream out;
+        ScriptRunner runner(engine, out);
+        for (std::string_view line : {"wait 6", "tap play", "back", "tap quit-yes", "wait 1.5"}) {
+            ASSERT_NE(runner.runLine(line), ScriptRunner::Outcome::Malformed) << line;
+        }
+        ASSERT_TRUE(houseCard(engine)) << "game " << game;
+        firstTips.push_back(houseCard(engine)->tip);
+        if (game == 1) {
+            // An engine that has shown nothing has no card of the other's.
+            Engine quiet(1);
+            EXPECT_FALSE(houseCard(quiet));
+        }
+    }
+    PreferenceManager::bind(nullptr);
+    EXPECT_EQ(firstTips[0], firstTips[1]);
 }
 
 }  // namespace
