@@ -24,6 +24,19 @@ const BUILD = resolve(process.env.ROLLBANK_WEB_BUILD || join(here, '..', '..', '
 const SITE = join(BUILD, 'site');
 const DENSITIES = [1, 1.625];
 
+// The game's page on a phone, served and closed again with the test.
+async function openGame(t) {
+  const { server, url } = await startServer(SITE, 0);
+  const browser = await launchChromium();
+  t.after(async () => {
+    await browser.close();
+    server.close();
+  });
+  const page = await (await browser.newContext(PHONE)).newPage();
+  await page.goto(url);
+  return page;
+}
+
 function desktopPictures(density) {
   const dir = join(BUILD, `pictures-${density}`);
   const index = join(dir, 'pictures.json');
@@ -59,14 +72,7 @@ function differences(desktop, browser) {
 }
 
 test('every picture the browser paints is the desktop picture, pixel for pixel', async (t) => {
-  const { server, url } = await startServer(SITE, 0);
-  const browser = await launchChromium();
-  t.after(async () => {
-    await browser.close();
-    server.close();
-  });
-  const page = await (await browser.newContext(PHONE)).newPage();
-  await page.goto(url);
+  const page = await openGame(t);
   await waitFor(page, 'the first frame', () => page.evaluate(() => window.rollbank?.ready));
 
   // The first frame's pictures are drafts at a lower density; once the
@@ -98,14 +104,7 @@ test('every picture the browser paints is the desktop picture, pixel for pixel',
 // over as image bitmaps; what the page then draws must be, byte for byte,
 // what it paints itself at the same scale.
 test('the pictures painted ahead in the worker are the page\'s own', async (t) => {
-  const { server, url } = await startServer(SITE, 0);
-  const browser = await launchChromium();
-  t.after(async () => {
-    await browser.close();
-    server.close();
-  });
-  const page = await (await browser.newContext(PHONE)).newPage();
-  await page.goto(url);
+  const page = await openGame(t);
   const rest = await waitFor(page, 'every picture painted ahead', async () => {
     const s = await page.evaluate(() => window.rollbank?.ready && window.rollbank.stats());
     return s && s.asleep ? s : null;
@@ -131,14 +130,7 @@ test('the pictures painted ahead in the worker are the page\'s own', async (t) =
 // needed was painted in full on the page's own thread (the Board alone takes
 // tens of milliseconds there), not as a draft for the worker to replace.
 test('regression: pictures painted in full on the page after a resize', async (t) => {
-  const { server, url } = await startServer(SITE, 0);
-  const browser = await launchChromium();
-  t.after(async () => {
-    await browser.close();
-    server.close();
-  });
-  const page = await (await browser.newContext(PHONE)).newPage();
-  await page.goto(url);
+  const page = await openGame(t);
   const atRest = () => waitFor(page, 'every picture painted ahead', async () => {
     const s = await page.evaluate(() => window.rollbank?.ready && window.rollbank.stats());
     return s && s.asleep ? s : null;
