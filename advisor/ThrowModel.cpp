@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/Sort.h"
 #include "core/Rules.h"
 
 namespace rb::advisor {
@@ -25,7 +26,7 @@ std::vector<PlayableRow> playableRows(const Faces& thrown) {
             out.push_back({part, o.value, thrown.size() - part.size()});
         }
     }
-    std::sort(out.begin(), out.end(), [](const PlayableRow& a, const PlayableRow& b) {
+    sortBy(out, [](const PlayableRow& a, const PlayableRow& b) {
         return std::tuple(-a.value, a.row.size(), a.row) <
                std::tuple(-b.value, b.row.size(), b.row);
     });

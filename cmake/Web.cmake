@@ -9,7 +9,7 @@ endif()
 # The libraries every game source builds on; the game gets their options.
 # The game throws and catches exceptions (a failing component ends its own
 # frame step), so all of it is built with WebAssembly's exception handling.
-set(ROLLBANK_WEB_BASE_LIBRARIES rb_core rb_engine)
+set(ROLLBANK_WEB_BASE_LIBRARIES rb_base rb_core rb_engine)
 if(TARGET rb_advisor)
     list(APPEND ROLLBANK_WEB_BASE_LIBRARIES rb_advisor)
 endif()

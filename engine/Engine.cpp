@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/Sort.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Widgets.h"
@@ -646,7 +647,7 @@ std::vector<Engine::Drawn> Engine::byDepth(const Objects& objects) {
         out.push_back({depthOf(*o), out.size(), o});
     }
     // Lowest depth first, in tree order within a depth.
-    std::sort(out.begin(), out.end(), [](const Drawn& a, const Drawn& b) {
+    sortBy(out, [](const Drawn& a, const Drawn& b) {
         return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
     return out;

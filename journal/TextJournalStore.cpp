@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/Sort.h"
 #include "engine/Log.h"
 #include "journal/Journal.h"
 
@@ -369,8 +370,7 @@ std::unique_ptr<JournalStore> openTextJournal(TextStorage& storage, std::string 
                 closed->push_back(std::move(g));
             }
         }
-        std::sort(closed->begin(), closed->end(),
-                  [](const GameRecord& a, const GameRecord& b) { return a.id < b.id; });
+        sortBy(*closed, [](const GameRecord& a, const GameRecord& b) { return a.id < b.id; });
         return std::make_unique<TextJournalStore>(storage, std::move(key), std::move(*closed),
                                                   true);
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/Sort.h"
 #include "engine/Engine.h"
 #include "journal/Journal.h"
 #include "services/SavedGames.h"
@@ -120,7 +121,7 @@ void ReviewScreen::start() {
             }
         }
         // In the game's order where they cost the same (they point into one list).
-        std::sort(worst.begin(), worst.end(), [](const Decision* a, const Decision* b) {
+        sortBy(worst, [](const Decision* a, const Decision* b) {
             return a->lost != b->lost ? a->lost > b->lost : a < b;
         });
         std::string text = mReview->decisions.empty() ? "No choices made yet."

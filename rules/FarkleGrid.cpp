@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/Sort.h"
 #include "core/Rules.h"
 #include "core/Scoring.h"
 #include "engine/Engine.h"
@@ -73,7 +74,7 @@ void FarkleGrid::repositionDice(DiceList& row, int rowID) {
     const size_t n = row.size();
     // By face, and within a face by entry stamp: the comparers alone leave
     // equal faces in no particular order.
-    std::sort(row.begin(), row.end(), [](const GameObject* a, const GameObject* b) {
+    sortBy(row, [](const GameObject* a, const GameObject* b) {
         const int byFace = DiceSort::Compare(*a, *b);
         return byFace != 0 ? byFace < 0 : DicePosSort::Compare(*a, *b) < 0;
     });

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numbers>
+
+#include "base/Sort.h"
 
 namespace rb::stats {
 
@@ -71,7 +74,7 @@ Figures computeFigures(const std::vector<journal::GameRecord>& games) {
         }
     }
     if (!scores.empty()) {
-        std::sort(scores.begin(), scores.end());
+        sortBy(scores, std::less<>());
         double sum = 0;
         for (int s : scores) {
             sum += s;

@@ -3,8 +3,10 @@
 // and the farkle streak beside the score.
 #include <algorithm>
 #include <numeric>
+#include <span>
 #include <string>
 
+#include "base/Sort.h"
 #include "engine/Engine.h"
 #include "rules/ThrowJudgement.h"
 #include "table/GameScene.h"
@@ -216,14 +218,12 @@ std::vector<const GameObject*> GameScene::thrownDiceByPlace() const {
         }
     }
     // Top line first; within a line left to right.
-    std::sort(dice.begin(), dice.end(),
-              [](const Placed& a, const Placed& b) { return a.at.y > b.at.y; });
+    sortBy(dice, [](const Placed& a, const Placed& b) { return a.at.y > b.at.y; });
     size_t lineStart = 0;
     for (size_t i = 0; i <= dice.size(); ++i) {
         if (i == dice.size() || dice[i].at.y < dice[lineStart].at.y - kLineTolerance) {
-            std::sort(dice.begin() + static_cast<std::ptrdiff_t>(lineStart),
-                      dice.begin() + static_cast<std::ptrdiff_t>(i),
-                      [](const Placed& a, const Placed& b) { return a.at.x < b.at.x; });
+            sortBy(std::span(dice).subspan(lineStart, i - lineStart),
+                   [](const Placed& a, const Placed& b) { return a.at.x < b.at.x; });
             lineStart = i;
         }
     }

@@ -2,14 +2,15 @@
 # it. Run as a script: cmake -DSOURCE_DIR=<repository> -P check_layers.cmake
 # Lists every forbidden include and fails when there is one.
 #
-#   core      pure rules                      standard library only
-#   advisor   the solver                      core
-#   engine    scene graph, widgets, clock     standard library only
-#   art       painted pictures                engine
-#   platform  engine/sdl, sqlite, web         engine, art
+#   base      what every layer shares         standard library only
+#   core      pure rules                      base
+#   advisor   the solver                      core, base
+#   engine    scene graph, widgets, clock     base
+#   art       painted pictures                engine, base
+#   platform  engine/sdl, sqlite, web         engine, art, base
 #   game      rules, table, services,
 #             effects, settings, scenes,
-#             journal, stats, review          core, advisor, engine
+#             journal, stats, review          core, advisor, engine, base
 #   frontend  automation, access, app, web,
 #             tools, journal/sqlite           everything
 cmake_minimum_required(VERSION 3.25)
@@ -19,7 +20,9 @@ endif()
 
 # The layer of a path inside the repository (a source or an included file).
 function(layer_of path out)
-    if(path MATCHES "^core/")
+    if(path MATCHES "^base/")
+        set(layer base)
+    elseif(path MATCHES "^core/")
         set(layer core)
     elseif(path MATCHES "^advisor/")
         set(layer advisor)
@@ -41,16 +44,18 @@ function(layer_of path out)
     set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 
-set(allowed_core core)
-set(allowed_advisor advisor core)
-set(allowed_engine engine)
-set(allowed_art art engine)
-set(allowed_platform platform art engine)
-set(allowed_game game advisor core engine)
-set(allowed_frontend frontend game platform art engine advisor core)
+set(allowed_base base)
+set(allowed_core core base)
+set(allowed_advisor advisor core base)
+set(allowed_engine engine base)
+set(allowed_art art engine base)
+set(allowed_platform platform art engine base)
+set(allowed_game game advisor core engine base)
+set(allowed_frontend frontend game platform art engine advisor core base)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
-    ${SOURCE_DIR}/core/* ${SOURCE_DIR}/advisor/* ${SOURCE_DIR}/engine/* ${SOURCE_DIR}/art/*
+    ${SOURCE_DIR}/base/* ${SOURCE_DIR}/core/* ${SOURCE_DIR}/advisor/* ${SOURCE_DIR}/engine/*
+    ${SOURCE_DIR}/art/*
     ${SOURCE_DIR}/rules/* ${SOURCE_DIR}/table/* ${SOURCE_DIR}/services/* ${SOURCE_DIR}/effects/*
     ${SOURCE_DIR}/settings/* ${SOURCE_DIR}/scenes/* ${SOURCE_DIR}/journal/* ${SOURCE_DIR}/stats/*
     ${SOURCE_DIR}/review/* ${SOURCE_DIR}/automation/* ${SOURCE_DIR}/access/* ${SOURCE_DIR}/app/*
