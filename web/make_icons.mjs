@@ -187,7 +187,10 @@ function over(out, r, g, b, alpha) {
 }
 
 function colourAt(u, v, out) {
-  const d = Math.min(1, Math.hypot(u - 0.5, v - 0.42) / 0.75);
+  // The table, lit from above: lighter at the top, darker at the bottom. The
+  // shade changes from row to row alone, so each row of bare table is a single
+  // run of one colour, which compresses to a few bytes.
+  const d = Math.min(1, Math.max(0, (v - 0.02) / 1.05));
   out[0] = 47 + (15 - 47) * d;
   out[1] = 133 + (59 - 133) * d;
   out[2] = 82 + (36 - 82) * d;
