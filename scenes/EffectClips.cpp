@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,14 +36,21 @@ struct Noise {
     }
 };
 
+// What a wave carries from one sample to the next.
+struct WaveState {
+    Noise noise;
+    float last = 0;
+};
+using Wave = float (*)(float t, WaveState& state);
+
 // The clip's samples are made when the clip is first heard.
-AudioClip render(const char* name, float seconds, std::function<float(float)> wave) {
+AudioClip render(const char* name, float seconds, Wave wave, WaveState state = {}) {
     const int n = samplesIn(seconds);
-    auto make = [n, wave = std::move(wave)]() mutable {
+    auto make = [n, wave, state]() mutable {
         std::vector<int16_t> samples(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             const float t = static_cast<float>(i) / kRate;
-            const float v = std::clamp(wave(t), -1.f, 1.f);
+            const float v = std::clamp(wave(t, state), -1.f, 1.f);
             samples[static_cast<size_t>(i)] = static_cast<int16_t>(v * 30000);
         }
         return samples;
@@ -63,11 +69,11 @@ std::vector<AudioClip> synthesise() {
     std::vector<AudioClip> clips;
     // 0: dice landing on felt: a soft thud with a little rattle.
     constexpr float kLandSeconds = 0.18f;
-    clips.push_back(render("dice_land", kLandSeconds, [noise = Noise()](float t) mutable {
-        return 0.7f * tone(140 - 200 * t, t) * decay(t, 28) + 0.25f * noise.next() * decay(t, 45);
+    clips.push_back(render("dice_land", kLandSeconds, [](float t, WaveState& s) {
+        return 0.7f * tone(140 - 200 * t, t) * decay(t, 28) + 0.25f * s.noise.next() * decay(t, 45);
     }));
     // 1: bank: a bright rising chime of three notes.
-    clips.push_back(render("bank", 0.7f, [](float t) {
+    clips.push_back(render("bank", 0.7f, [](float t, WaveState&) {
         const float notes[] = {784, 988, 1319};
         float v = 0;
         for (int k = 0; k < 3; ++k) {
@@ -81,23 +87,24 @@ std::vector<AudioClip> synthesise() {
     }));
     // 2: cup shake: dice rattling in a cup, bursts of filtered noise.
     // Its noise follows the landing's, one draw per sample.
-    clips.push_back(
-        render("cup_shake", 0.6f,
-               [noise = Noise::after(samplesIn(kLandSeconds)), last = 0.f](float t) mutable {
-                   const float burst = std::pow(std::fabs(std::sin(t * 9 * kPi)), 6.f);
-                   last = 0.6f * last + 0.4f * noise.next();
-                   return 0.8f * last * burst + 0.15f * tone(900, t) * burst * decay(t, 3);
-               }));
+    clips.push_back(render("cup_shake", 0.6f,
+                           [](float t, WaveState& s) {
+                               const float burst = std::pow(std::fabs(std::sin(t * 9 * kPi)), 6.f);
+                               s.last = 0.6f * s.last + 0.4f * s.noise.next();
+                               return 0.8f * s.last * burst +
+                                      0.15f * tone(900, t) * burst * decay(t, 3);
+                           },
+                           {Noise::after(samplesIn(kLandSeconds))}));
     // 3: die tapped: a short wooden click.
-    clips.push_back(render("die_tap", 0.07f, [](float t) {
+    clips.push_back(render("die_tap", 0.07f, [](float t, WaveState&) {
         return 0.8f * (tone(1800, t) + 0.5f * tone(2700, t)) * decay(t, 90);
     }));
     // 4: a scoring die arrives in the grid: a clear ding.
-    clips.push_back(render("score_die", 0.35f, [](float t) {
+    clips.push_back(render("score_die", 0.35f, [](float t, WaveState&) {
         return 0.6f * (tone(1568, t) + 0.25f * tone(3136, t)) * decay(t, 9);
     }));
     // 5: farkle: a falling, buzzing tone.
-    clips.push_back(render("farkle", 0.8f, [](float t) {
+    clips.push_back(render("farkle", 0.8f, [](float t, WaveState&) {
         const float f = 330 * std::pow(0.5f, t * 1.6f);
         const float saw = 2 * (f * t - std::floor(f * t + 0.5f));
         return 0.45f * (0.6f * saw + 0.4f * tone(f, t)) * decay(t, 2.5f);
