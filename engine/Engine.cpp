@@ -14,6 +14,19 @@ namespace {
 thread_local Engine* tRunning = nullptr;
 }  // namespace
 
+void* Engine::findLocal(TypeKey type) {
+    for (auto& [key, state] : mLocals) {
+        if (key == type) {
+            return state.get();
+        }
+    }
+    return nullptr;
+}
+
+void* Engine::keepLocal(TypeKey type, std::shared_ptr<void> state) {
+    return mLocals.emplace_back(type, std::move(state)).second.get();
+}
+
 Engine* Engine::running() {
     return tRunning;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/Backend.h"
@@ -150,11 +151,11 @@ class Engine {
     // so two engines never see each other's.
     template <class T>
     T& local() {
-        std::shared_ptr<void>& slot = mLocals[typeKey<T>()];
-        if (!slot) {
-            slot = std::make_shared<T>();
+        void* kept = findLocal(typeKey<T>());
+        if (kept == nullptr) {
+            kept = keepLocal(typeKey<T>(), std::make_shared<T>());
         }
-        return *static_cast<T*>(slot.get());
+        return *static_cast<T*>(kept);
     }
 
     // The topmost active object with an enabled tap target at a design point;
@@ -237,6 +238,8 @@ class Engine {
     // `objects` in drawing order: by depth, each depth in the order given.
     template <class Objects>
     static std::vector<Drawn> byDepth(const Objects& objects);
+    void* findLocal(TypeKey type);
+    void* keepLocal(TypeKey type, std::shared_ptr<void> state);
     void flushAwake();
     void runStarts();
     void runUpdates(float dt);
@@ -261,8 +264,9 @@ class Engine {
     Haptics* mHaptics = nullptr;
     PreferenceStore* mPreferences = nullptr;
     AudioDevice* mAudio = nullptr;
-    // Declared before the roots, so it outlives every component.
-    std::unordered_map<TypeKey, std::shared_ptr<void>> mLocals;
+    // Declared before the roots, so it outlives every component. A handful
+    // of kinds at most, looked up in turn.
+    std::vector<std::pair<TypeKey, std::shared_ptr<void>>> mLocals;
     EngineObserver* mObserver = nullptr;
 
     ObjectId mNextObjectId = 1;
