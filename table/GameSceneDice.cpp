@@ -1,7 +1,8 @@
 // Making dice, throwing them onto the board, flying a tapped die into the
 // Farkle grid and back, and switching which dice take taps.
 #include <algorithm>
-#include <deque>
+#include <utility>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "rules/Constants.h"
@@ -15,8 +16,9 @@ constexpr float kTurnSeconds = 0.2f;
 }  // namespace
 
 namespace {
+// Faces for the next dice, the first queued first.
 struct FaceQueue {
-    std::deque<int> faces;
+    std::vector<int> faces;
 };
 }  // namespace
 
@@ -29,12 +31,12 @@ size_t QueuedFaces::size(Engine& engine) {
 }
 
 std::optional<int> QueuedFaces::next(Engine& engine) {
-    std::deque<int>& faces = engine.local<FaceQueue>().faces;
+    std::vector<int>& faces = engine.local<FaceQueue>().faces;
     if (faces.empty()) {
         return std::nullopt;
     }
     const int face = faces.front();
-    faces.pop_front();
+    faces.erase(faces.begin());
     return face;
 }
 
@@ -43,10 +45,7 @@ void QueuedFaces::clear(Engine& engine) {
 }
 
 std::vector<int> QueuedFaces::takeAll(Engine& engine) {
-    std::deque<int>& queued = engine.local<FaceQueue>().faces;
-    std::vector<int> faces(queued.begin(), queued.end());
-    queued.clear();
-    return faces;
+    return std::exchange(engine.local<FaceQueue>().faces, {});
 }
 
 void GameScene::createDice(int count, bool thrown) {
