@@ -180,7 +180,8 @@ void makePointsLine(GameObject& table, int round, bool reducedMotion) {
     sprite(line, "points_bg_s", "Ui/Points_Line_Selected", {8, 0}, 150, 40, 5).setActive(false);
     sprite(line, "index_s", "Ui/Points_Index_Selected", {-52, 0}, 40, 40, 6).setActive(false);
     sprite(line, "indicator", "Ui/Indicator", {-88, 0}, 22, 26, 6).setActive(false);
-    label(line, "number", std::to_string(round + 1), {-52, 0}, 40, 40, round >= 9 ? 19 : 24, 7);
+    label(line, "number", std::to_string(round + 1).c_str(), {-52, 0}, 40, 40, round >= 9 ? 19 : 24,
+          7);
     label(line, "points", "", {24, 0}, 100, 40, 26, 7, kInk, TextAlign::Right);
     GameObject& anim = line.createChild("anim");
     configureBurst(anim.addComponent<UIParticleSystem>(), reducedMotion);
@@ -237,8 +238,8 @@ void buildGameScene(Engine& engine) {
     grid.columns = 6;
     grid.cellWidth = grid.cellHeight = cell;
     for (int i = 0; i < 36; ++i) {
-        sprite(gridObj, "cell_" + std::to_string(i), "Game_Play/Cell", {0, 0}, cell - 6, cell - 6,
-               2);
+        sprite(gridObj, ("cell_" + std::to_string(i)).c_str(), "Game_Play/Cell", {0, 0}, cell - 6,
+               cell - 6, 2);
     }
     grid.reposition();
     game.mFarkleGrid = &grid;
@@ -246,8 +247,8 @@ void buildGameScene(Engine& engine) {
     // Row sums beside the grid, entry r - 1 for row r.
     for (int r = 1; r <= 6; ++r) {
         const float y = at.grid.y + (2.5f - static_cast<float>(6 - r)) * cell;
-        game.mRowSums.push_back(&label(root, "RowSum_" + std::to_string(r), "", {at.sumsX, y}, 56,
-                                       40, 24, 30, kGold, TextAlign::Center));
+        game.mRowSums.push_back(&label(root, ("RowSum_" + std::to_string(r)).c_str(), "",
+                                       {at.sumsX, y}, 56, 40, 24, 30, kGold, TextAlign::Center));
     }
 
     // The points table: one line per round, down each column.

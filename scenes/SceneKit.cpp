@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "settings/Settings.h"
 
@@ -14,12 +15,12 @@ float textSize(float size) {
     return size * (Settings::largerText() ? kLargerText : 1.f);
 }
 
-GameObject& sprite(GameObject& parent, std::string name, std::string asset, Vec2 pos, float w,
+GameObject& sprite(GameObject& parent, const char* name, const char* asset, Vec2 pos, float w,
                    float h, int depth, ColorF color) {
-    GameObject& o = parent.createChild(std::move(name));
+    GameObject& o = parent.createChild(name);
     o.setLocalPosition({pos.x, pos.y, 0});
     auto& s = o.addComponent<Sprite>();
-    s.asset = std::move(asset);
+    s.asset = asset;
     s.width = w;
     s.height = h;
     s.depth = depth;
@@ -27,12 +28,12 @@ GameObject& sprite(GameObject& parent, std::string name, std::string asset, Vec2
     return o;
 }
 
-Label& label(GameObject& parent, std::string name, std::string text, Vec2 pos, float w, float h,
+Label& label(GameObject& parent, const char* name, const char* text, Vec2 pos, float w, float h,
              float fontSize, int depth, ColorF color, TextAlign align) {
-    GameObject& o = parent.createChild(std::move(name));
+    GameObject& o = parent.createChild(name);
     o.setLocalPosition({pos.x, pos.y, 0});
     auto& l = o.addComponent<Label>();
-    l.text = std::move(text);
+    l.text = text;
     l.width = w;
     l.height = h;
     // Larger text where the player asked for it; the renderers fit it to its box.
@@ -46,27 +47,26 @@ Label& label(GameObject& parent, std::string name, std::string text, Vec2 pos, f
     return l;
 }
 
-GameObject& button(GameObject& parent, std::string name, std::string asset, std::string caption,
-                   Vec2 pos, float w, float h, int depth, GameObject& target, std::string method) {
-    GameObject& b = sprite(parent, std::move(name), std::move(asset), pos, w, h, depth);
-    if (!caption.empty()) {
-        label(b, "caption", std::move(caption), {0, 0}, w, h, h * 0.42f, depth + 1,
-              {0.16f, 0.11f, 0.05f, 1});
+GameObject& button(GameObject& parent, const char* name, const char* asset, const char* caption,
+                   Vec2 pos, float w, float h, int depth, GameObject& target, const char* method) {
+    GameObject& b = sprite(parent, name, asset, pos, w, h, depth);
+    if (*caption != 0) {
+        label(b, "caption", caption, {0, 0}, w, h, h * 0.42f, depth + 1, {0.16f, 0.11f, 0.05f, 1});
     }
     // A finger's reach even where the picture is small.
     auto& area = b.addComponent<Collider>();
     area.width = std::max(w, kMinTapSide);
     area.height = std::max(h, kMinTapSide);
     auto& tap = b.addComponent<TapMessage>();
-    tap.setMethod(std::move(method));
+    tap.setMethod(method);
     tap.setTarget(target);
     return b;
 }
 
-GameObject& dialog(GameObject& parent, std::string name, float panelW, float panelH, int depth) {
+GameObject& dialog(GameObject& parent, const char* name, float panelW, float panelH, int depth) {
     const DesignSpace& design = parent.engine().design();
-    GameObject& root = sprite(parent, std::move(name), "", {0, 0}, design.width, design.height,
-                              depth, {0, 0, 0, Settings::highContrast() ? 0.85f : 0.6f});
+    GameObject& root = sprite(parent, name, "", {0, 0}, design.width, design.height, depth,
+                              {0, 0, 0, Settings::highContrast() ? 0.85f : 0.6f});
     root.addComponent<Modal>();
     sprite(root, "panel", "Ui/Dialog", {0, 0}, panelW, panelH, depth + 1);
     return root;

@@ -14,16 +14,16 @@ constexpr float kMinTapSide = 88;
 
 // A text's size in design units where the player may have asked for larger text.
 float textSize(float size);
-GameObject& sprite(GameObject& parent, std::string name, std::string asset, Vec2 pos, float w,
+GameObject& sprite(GameObject& parent, const char* name, const char* asset, Vec2 pos, float w,
                    float h, int depth, ColorF color = {});
-Label& label(GameObject& parent, std::string name, std::string text, Vec2 pos, float w, float h,
+Label& label(GameObject& parent, const char* name, const char* text, Vec2 pos, float w, float h,
              float fontSize, int depth, ColorF color = {}, TextAlign align = TextAlign::Center);
 // A sprite with a caption and a tap target that calls `method` on `target`;
 // the tap target is at least kMinTapSide on each side.
-GameObject& button(GameObject& parent, std::string name, std::string asset, std::string caption,
-                   Vec2 pos, float w, float h, int depth, GameObject& target, std::string method);
+GameObject& button(GameObject& parent, const char* name, const char* asset, const char* caption,
+                   Vec2 pos, float w, float h, int depth, GameObject& target, const char* method);
 // A full-screen dimmed, modal dialog root with a panel; returns the root.
-GameObject& dialog(GameObject& parent, std::string name, float panelW, float panelH, int depth);
+GameObject& dialog(GameObject& parent, const char* name, float panelW, float panelH, int depth);
 // The table's felt behind a whole scene, as large as its design space.
 GameObject& background(GameObject& root);
 // A part laid out for the portrait design space alone (a screen of its own,

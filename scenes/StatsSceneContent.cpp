@@ -35,7 +35,8 @@ void buildStatsScene(Engine& engine) {
         const std::string caption = i == 0                       ? "<0"
                                     : i == stats::kScoreBars - 1 ? "10k+"
                                                                  : std::to_string(i - 1) + "k";
-        label(root, "ScoreBarCaption", caption, {x, kBarBase - 20}, kBarSpacing, 30, 20, 10, kInk);
+        label(root, "ScoreBarCaption", caption.c_str(), {x, kBarBase - 20}, kBarSpacing, 30, 20, 10,
+              kInk);
     }
     screen.mBarBase = kBarBase;
     screen.mBarHeight = kBarHeight;
@@ -48,7 +49,7 @@ void buildStatsScene(Engine& engine) {
     // The latest games, each a control that opens its review.
     for (int i = 0; i < stats::kListedGames; ++i) {
         GameObject& row =
-            kit::sprite(root, "StatsGame" + std::to_string(i), "",
+            kit::sprite(root, ("StatsGame" + std::to_string(i)).c_str(), "",
                         {0, -264 - 88.f * static_cast<float>(i)}, 680, 84, 10, {1, 1, 1, 0.08f});
         label(row, "caption", "", {0, 0}, 660, 84, 24, 11, kInk);
         auto& area = row.addComponent<Collider>();

@@ -44,9 +44,9 @@ void buildTitleScene(Engine& engine) {
     label(root, "Subtitle", "Throw six dice. Bank your points. Ten rounds.", {0, at.subtitle}, 680,
           50, 30, 10, {0.98f, 0.96f, 0.88f, 1});
     for (int f = 1; f <= 5; ++f) {
-        GameObject& d =
-            sprite(root, "TitleDie_" + std::to_string(f), "Game_Play/Dice_" + std::to_string(f),
-                   {(f - 3) * 110.f, at.dice}, 84, 84, 5);
+        GameObject& d = sprite(root, ("TitleDie_" + std::to_string(f)).c_str(),
+                               ("Game_Play/Dice_" + std::to_string(f)).c_str(),
+                               {(f - 3) * 110.f, at.dice}, 84, 84, 5);
         d.setLocalEuler({0, 0, (f % 2 == 0 ? 1 : -1) * 8.f * static_cast<float>(f)});
     }
     kit::button(root, "PlayButton", "Ui/Button", "PLAY", {0, at.play}, 320, 110, 20, controllerObj,
