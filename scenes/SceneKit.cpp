@@ -16,7 +16,7 @@ float textSize(float size) {
 }
 
 GameObject& sprite(GameObject& parent, const char* name, const char* asset, Vec2 pos, float w,
-                   float h, int depth, ColorF color) {
+                   float h, int depth, const ColorF& color) {
     GameObject& o = parent.createChild(name);
     o.setLocalPosition({pos.x, pos.y, 0});
     auto& s = o.addComponent<Sprite>();
@@ -29,7 +29,7 @@ GameObject& sprite(GameObject& parent, const char* name, const char* asset, Vec2
 }
 
 Label& label(GameObject& parent, const char* name, const char* text, Vec2 pos, float w, float h,
-             float fontSize, int depth, ColorF color, TextAlign align) {
+             float fontSize, int depth, const ColorF& color, TextAlign align) {
     GameObject& o = parent.createChild(name);
     o.setLocalPosition({pos.x, pos.y, 0});
     auto& l = o.addComponent<Label>();

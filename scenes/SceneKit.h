@@ -15,9 +15,10 @@ constexpr float kMinTapSide = 88;
 // A text's size in design units where the player may have asked for larger text.
 float textSize(float size);
 GameObject& sprite(GameObject& parent, const char* name, const char* asset, Vec2 pos, float w,
-                   float h, int depth, ColorF color = {});
+                   float h, int depth, const ColorF& color = {});
 Label& label(GameObject& parent, const char* name, const char* text, Vec2 pos, float w, float h,
-             float fontSize, int depth, ColorF color = {}, TextAlign align = TextAlign::Center);
+             float fontSize, int depth, const ColorF& color = {},
+             TextAlign align = TextAlign::Center);
 // A sprite with a caption and a tap target that calls `method` on `target`;
 // the tap target is at least kMinTapSide on each side.
 GameObject& button(GameObject& parent, const char* name, const char* asset, const char* caption,
