@@ -32,15 +32,15 @@ void logFailedCall(std::string_view what) {
     Log::error(what);
 }
 
-HandlerTable::HandlerTable(std::string className, std::initializer_list<Entry> entries)
-    : mClassName(std::move(className)), mEntries(entries) {
+HandlerTable::HandlerTable(std::string_view className, std::initializer_list<Entry> entries)
+    : mClassName(className), mEntries(entries) {
     for (size_t i = 0; i < mEntries.size(); ++i) {
         if (mEntries[i].name.empty()) {
             throw NameError(mClassName + ": empty handler name");
         }
         for (size_t j = 0; j < i; ++j) {
             if (mEntries[i].name == mEntries[j].name) {
-                throw NameError(mClassName + ": handler \"" + mEntries[i].name +
+                throw NameError(mClassName + ": handler \"" + std::string(mEntries[i].name) +
                                 "\" registered twice");
             }
         }
@@ -53,7 +53,7 @@ void HandlerTable::Fn::operator()(Component& component, GameObject* argument) co
     } else if (mMaybeObject != nullptr) {
         (component.*mMaybeObject)(argument);
     } else if (argument == nullptr) {
-        reportNameError("handler \"" + mName + "\" needs a scene object argument");
+        reportNameError("handler \"" + std::string(mName) + "\" needs a scene object argument");
     } else {
         (component.*mWithObject)(*argument);
     }
@@ -68,7 +68,7 @@ const HandlerTable::Fn* HandlerTable::find(std::string_view name) const {
 std::vector<std::string> HandlerTable::names() const {
     std::vector<std::string> out;
     for (const auto& e : mEntries) {
-        out.push_back(e.name);
+        out.emplace_back(e.name);
     }
     return out;
 }

@@ -65,6 +65,16 @@ inline constexpr uint64_t kQuietUntilInput = UINT64_MAX;
 // one scene object (the tapped die, the die whose flight ended).
 class HandlerTable {
   public:
+    // A name written in the code: a string literal, which the table keeps by
+    // its address (the compiler refuses anything that is not a constant).
+    class Name {
+      public:
+        consteval Name(const char* text) : mText(text) {}
+        constexpr const char* c_str() const { return mText; }
+
+      private:
+        const char* mText;
+    };
     // A member function of the component class, called on a component of
     // that class: without an argument, with a scene object (given none, it
     // reports a name fault instead), or with the scene object if any.
@@ -73,25 +83,25 @@ class HandlerTable {
         using NoArgument = void (Component::*)();
         using WithObject = void (Component::*)(GameObject&);
         using MaybeObject = void (Component::*)(GameObject*);
-        explicit Fn(NoArgument fn) : mNoArgument(fn) {}
-        Fn(WithObject fn, std::string name) : mWithObject(fn), mName(std::move(name)) {}
-        explicit Fn(MaybeObject fn) : mMaybeObject(fn) {}
+        constexpr explicit Fn(NoArgument fn) : mNoArgument(fn) {}
+        constexpr Fn(WithObject fn, Name name) : mWithObject(fn), mName(name.c_str()) {}
+        constexpr explicit Fn(MaybeObject fn) : mMaybeObject(fn) {}
         void operator()(Component& component, GameObject* argument) const;
 
       private:
         NoArgument mNoArgument = nullptr;
         WithObject mWithObject = nullptr;
         MaybeObject mMaybeObject = nullptr;
-        std::string mName;
+        const char* mName = "";
     };
     struct Entry {
-        std::string name;
+        std::string_view name;
         Fn fn;
     };
 
     HandlerTable() = default;
     // Duplicate or empty names are a programming error and throw at once.
-    HandlerTable(std::string className, std::initializer_list<Entry> entries);
+    HandlerTable(std::string_view className, std::initializer_list<Entry> entries);
 
     const Fn* find(std::string_view name) const;
     bool has(std::string_view name) const { return find(name) != nullptr; }
@@ -105,19 +115,18 @@ class HandlerTable {
 
 // Binds a member function with a checked signature to its name.
 template <class T>
-HandlerTable::Entry handler(std::string name, void (T::*fn)()) {
-    return {std::move(name), HandlerTable::Fn(static_cast<HandlerTable::Fn::NoArgument>(fn))};
+constexpr HandlerTable::Entry handler(HandlerTable::Name name, void (T::*fn)()) {
+    return {name.c_str(), HandlerTable::Fn(static_cast<HandlerTable::Fn::NoArgument>(fn))};
 }
 
 template <class T>
-HandlerTable::Entry handler(std::string name, void (T::*fn)(GameObject&)) {
-    HandlerTable::Fn bound(static_cast<HandlerTable::Fn::WithObject>(fn), name);
-    return {std::move(name), std::move(bound)};
+constexpr HandlerTable::Entry handler(HandlerTable::Name name, void (T::*fn)(GameObject&)) {
+    return {name.c_str(), HandlerTable::Fn(static_cast<HandlerTable::Fn::WithObject>(fn), name)};
 }
 
 template <class T>
-HandlerTable::Entry handler(std::string name, void (T::*fn)(GameObject*)) {
-    return {std::move(name), HandlerTable::Fn(static_cast<HandlerTable::Fn::MaybeObject>(fn))};
+constexpr HandlerTable::Entry handler(HandlerTable::Name name, void (T::*fn)(GameObject*)) {
+    return {name.c_str(), HandlerTable::Fn(static_cast<HandlerTable::Fn::MaybeObject>(fn))};
 }
 
 // The identity of a type for lookups by type (getComponent<T>, an engine's
