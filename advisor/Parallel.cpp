@@ -25,7 +25,7 @@ void lowerThisThreadsPriority() {
 }
 
 void parallelFor(size_t count, unsigned threads,
-                 const std::function<void(size_t index, unsigned worker)>& work, bool background) {
+                 FunctionRef<void(size_t index, unsigned worker)> work, bool background) {
     threads = threads == 0 ? defaultThreadCount() : threads;
     if (threads == 1 || count <= 1) {
         for (size_t i = 0; i < count; ++i) {

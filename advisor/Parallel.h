@@ -1,7 +1,8 @@
 #pragma once
 // Runs independent pieces of work on several threads.
 #include <cstddef>
-#include <functional>
+
+#include "base/FunctionRef.h"
 
 namespace rb::advisor {
 
@@ -14,8 +15,7 @@ unsigned defaultThreadCount();
 // With one thread (or one piece of work) everything runs on the caller's.
 // `background` puts the threads it starts at the lowest priority.
 void parallelFor(size_t count, unsigned threads,
-                 const std::function<void(size_t index, unsigned worker)>& work,
-                 bool background = false);
+                 FunctionRef<void(size_t index, unsigned worker)> work, bool background = false);
 
 // Lets every other thread of the machine go first (Linux: SCHED_IDLE).
 void lowerThisThreadsPriority();

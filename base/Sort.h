@@ -16,22 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/FunctionRef.h"
+
 namespace rb {
 
-// Borrows a caller's "does the thing at place a go before the one at b?".
-class PlaceBefore {
-  public:
-    template <class Before>
-    explicit PlaceBefore(const Before& before)
-        : mBefore(&before), mCall([](const void* f, std::size_t a, std::size_t b) {
-              return (*static_cast<const Before*>(f))(a, b);
-          }) {}
-    bool operator()(std::size_t a, std::size_t b) const { return mCall(mBefore, a, b); }
-
-  private:
-    const void* mBefore;
-    bool (*mCall)(const void*, std::size_t, std::size_t);
-};
+// Answers whether the thing at place a goes before the one at place b.
+using PlaceBefore = FunctionRef<bool(std::size_t a, std::size_t b)>;
 
 // The places 0..count-1 in the order `before` gives them.
 std::vector<std::size_t> sortedPlaces(std::size_t count, PlaceBefore before);
@@ -42,7 +32,7 @@ void sortBy(std::span<T> items, const Before& before) {
     const auto compare = [&](std::size_t a, std::size_t b) {
         return before(std::as_const(items[a]), std::as_const(items[b]));
     };
-    const std::vector<std::size_t> places = sortedPlaces(items.size(), PlaceBefore(compare));
+    const std::vector<std::size_t> places = sortedPlaces(items.size(), compare);
     std::vector<T> sorted;
     sorted.reserve(items.size());
     for (std::size_t p : places) {

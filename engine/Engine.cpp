@@ -154,7 +154,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
 }
 
 void Engine::cloneInto(const GameObject& src, GameObject& dst, const GameObject& copyRoot,
-                       const std::function<bool(const Component&)>& skip) {
+                       FunctionRef<bool(const Component&)> skip) {
     dst.setActive(src.activeSelf());
     dst.setLocalPosition(src.localPosition());
     dst.setLocalEuler(src.localEuler());
@@ -181,7 +181,7 @@ void Engine::cloneInto(const GameObject& src, GameObject& dst, const GameObject&
 }
 
 GameObject& Engine::instantiate(const GameObject& original, GameObject& parent,
-                                const std::function<bool(const Component&)>& skip) {
+                                FunctionRef<bool(const Component&)> skip) {
     GameObject& copy = parent.createChild(original.name());
     cloneInto(original, copy, copy, skip);
     flushAwake();

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/FunctionRef.h"
 #include "engine/Backend.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -69,7 +70,7 @@ class Engine {
     // Copies `original` with all its children and components under `parent`.
     // Components for which `skip` answers true are left out.
     GameObject& instantiate(const GameObject& original, GameObject& parent,
-                            const std::function<bool(const Component&)>& skip = {});
+                            FunctionRef<bool(const Component&)> skip = {});
     void destroy(GameObject& obj);
     void destroy(Component& component);
     // Keeps a root object (and its subtree) alive across scene loads.
@@ -248,7 +249,7 @@ class Engine {
     void applySceneLoad();
     void buildScene(size_t index);
     void cloneInto(const GameObject& src, GameObject& dst, const GameObject& copyRoot,
-                   const std::function<bool(const Component&)>& skip);
+                   FunctionRef<bool(const Component&)> skip);
 
     float mTimeStep;
     uint64_t mFrame = 0;
