@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "automation/Json.h"
+#include "base/Decimal.h"
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
 #include "review/ReviewScreen.h"
@@ -101,7 +102,7 @@ std::vector<std::string_view> words(std::string_view line) {
 }
 
 bool parseInt(std::string_view s, int& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = readDecimal(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
 

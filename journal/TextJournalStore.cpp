@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/Decimal.h"
 #include "base/Sort.h"
 #include "engine/Log.h"
 #include "journal/Journal.h"
@@ -32,7 +33,14 @@ void put(std::string& out, T value) {
 template <typename T>
 std::optional<T> number(std::string_view text) {
     T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const char* const last = text.data() + text.size();
+    const auto [end, ec] = [&] {
+        if constexpr (std::signed_integral<T>) {
+            return readDecimal(text.data(), last, value);
+        } else {
+            return std::from_chars(text.data(), last, value);
+        }
+    }();
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
         return std::nullopt;
     }

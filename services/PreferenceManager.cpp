@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/Decimal.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
@@ -72,7 +73,7 @@ int64_t readWide(std::string_view key) {
     }
     int64_t value = 0;
     const char* end = text->data() + text->size();
-    const auto [stop, error] = std::from_chars(text->data(), end, value, 10);
+    const auto [stop, error] = readDecimal(text->data(), end, value);
     if (error == std::errc::result_out_of_range) {
         throw std::out_of_range(std::string(key) + " holds a number outside the 64-bit range");
     }

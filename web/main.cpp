@@ -20,6 +20,7 @@
 
 #include "access/Access.h"
 #include "automation/Automation.h"
+#include "base/Decimal.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -184,7 +185,7 @@ rb::GameScene* gameScene() {
 }
 
 bool parseIndex(std::string_view s, int& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = rb::readDecimal(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
 

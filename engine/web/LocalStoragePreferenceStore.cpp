@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Decimal.h"
 #include "engine/web/Glue.h"
 #include "engine/web/WebBackend.h"
 
@@ -52,7 +53,7 @@ std::optional<int32_t> LocalStoragePreferenceStore::getInt(std::string_view key)
     int32_t out = 0;
     const char* begin = v->data() + 2;
     const char* end = v->data() + v->size();
-    auto [p, ec] = std::from_chars(begin, end, out);
+    auto [p, ec] = readDecimal(begin, end, out);
     if (ec != std::errc() || p != end || begin == end) {
         return std::nullopt;
     }

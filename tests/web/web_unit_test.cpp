@@ -25,6 +25,7 @@
 
 #include "advisor/Advice.h"
 #include "advisor/Solver.h"
+#include "base/Decimal.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -198,6 +199,20 @@ void textToFloat() {
     const std::string_view big = "1e39";
     CHECK(std::from_chars(big.data(), big.data() + big.size(), f).ec ==
           std::errc::result_out_of_range);
+}
+
+// Integers of every signed type are read through one reader that answers as
+// this library's own from_chars for the type does.
+void integersReadAsFromCharsReadsThem() {
+    for (std::string_view text :
+         {"", "-", "0", "-0", "12ab", "+1", "2147483647", "2147483648", "-2147483648",
+          "-2147483649", "9223372036854775807", "9223372036854775808", "-9223372036854775809"}) {
+        int expected = 42;
+        int got = 42;
+        const auto want = std::from_chars(text.data(), text.data() + text.size(), expected);
+        const auto have = rb::readDecimal(text.data(), text.data() + text.size(), got);
+        CHECK(have.ec == want.ec && have.ptr == want.ptr && got == expected);
+    }
 }
 
 // Numbers read without the C library's strtod read as strtod reads them:
@@ -392,6 +407,7 @@ int main() {
     floatTextRoundTrips();
     textToFloat();
     numbersReadAsStrtodReadsThem();
+    integersReadAsFromCharsReadsThem();
     atomicSharedPointer();
     failingComponentIsCaught();
     arraysCompareAndThreadsJoin();
