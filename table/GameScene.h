@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -328,7 +327,8 @@ class GameScene : public NotCloneable<GameScene> {
     // Guards against taps that would break the turn (see onCupTap and
     // onCollectPoints): dice flying into the grid, a throw between the cup
     // tap and the landing, a bank scheduled by a farkle or the bonus.
-    std::set<ObjectId> mDiceInFlight;
+    std::vector<ObjectId> mDiceInFlight;  // a few dice at most
+    bool isInFlight(const GameObject& die) const;
     bool mThrowInProgress = false;
     bool mBankPending = false;
     // Scheduled banks still to come whose round a manual bank already took.

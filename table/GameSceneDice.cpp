@@ -110,7 +110,7 @@ void GameScene::moveDice(GameObject& go, GameObject& target) {
 void GameScene::enableDice(bool val) {
     for (GameObject* die : mDiceOnBoard) {
         // A die on its way to the grid stays untappable until it arrives.
-        setTappable(die, val && !mDiceInFlight.contains(die->id()));
+        setTappable(die, val && !isInFlight(*die));
     }
 }
 
@@ -122,14 +122,18 @@ void GameScene::disableRowDices() {
     }
 }
 
+bool GameScene::isInFlight(const GameObject& die) const {
+    return std::find(mDiceInFlight.begin(), mDiceInFlight.end(), die.id()) != mDiceInFlight.end();
+}
+
 void GameScene::onDiceTap(GameObject& go) {
-    if (mDiceInFlight.contains(go.id())) {
+    if (isInFlight(go)) {
         return;  // already on its way
     }
     enableDice(false);
     playSfx(Effect::DieTap);
     GameObject& cell = *mFarkleGrid->cells().at(static_cast<size_t>(mFarkleGridIndex));
-    mDiceInFlight.insert(go.id());
+    mDiceInFlight.push_back(go.id());
     engine().tweens().moveTo(go, cell.worldPosition(), kFlightSeconds, Ease::OutCubic,
                              {gameObject().id(), "onDiceMoveToGridComplete", go.id(), false});
     engine().tweens().rotateTo(go, cell.localEuler(), kTurnSeconds);
@@ -137,7 +141,7 @@ void GameScene::onDiceTap(GameObject& go) {
 }
 
 void GameScene::onDiceMoveToGridComplete(GameObject& dice) {
-    mDiceInFlight.erase(dice.id());
+    std::erase(mDiceInFlight, dice.id());
     enableDice(true);
     if (auto* tap = dice.getComponent<TapMessage>()) {
         tap->setMethod("onFarkleDiceTap");
