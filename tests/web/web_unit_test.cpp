@@ -6,6 +6,7 @@
 //   node build/web/web_unit_test.js     (exit status 0 when every check holds)
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -22,10 +23,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "advisor/Advice.h"
 #include "advisor/Solver.h"
 #include "base/Decimal.h"
+#include "base/Sort.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -199,6 +202,32 @@ void textToFloat() {
     const std::string_view big = "1e39";
     CHECK(std::from_chars(big.data(), big.data() + big.size(), f).ec ==
           std::errc::result_out_of_range);
+}
+
+// The one sort gives what this library's own sort gives the same things,
+// ties included: the draw order and the dice's lines were set by it before.
+void sortKeepsTheStandardSortsTies() {
+    struct Keyed {
+        int key;
+        int which;
+    };
+    const auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+    for (int count : {6, 30, 31, 300}) {
+        std::vector<Keyed> items;
+        unsigned state = 24;
+        for (int i = 0; i < count; ++i) {
+            state = state * 1664525u + 1013904223u;
+            items.push_back({static_cast<int>(state >> 29), i});
+        }
+        std::vector<Keyed> expected = items;
+        std::sort(expected.begin(), expected.end(), byKey);
+        rb::sortBy(items, byKey);
+        bool same = true;
+        for (size_t i = 0; i < items.size(); ++i) {
+            same = same && items[i].which == expected[i].which;
+        }
+        CHECK(same);
+    }
 }
 
 // Integers of every signed type are read through one reader that answers as
@@ -408,6 +437,7 @@ int main() {
     textToFloat();
     numbersReadAsStrtodReadsThem();
     integersReadAsFromCharsReadsThem();
+    sortKeepsTheStandardSortsTies();
     atomicSharedPointer();
     failingComponentIsCaught();
     arraysCompareAndThreadsJoin();
