@@ -68,6 +68,7 @@ var RollbankWorker = (function () {
   const script = typeof document !== 'undefined' && document.currentScript ?
                  document.currentScript.src : 'rollbank.js';
   let worker = null, failed = false;
+  let queued = null;  // what is sent to the worker while it starts
   let onPicture = null;  // takes each picture the worker has painted
   const pending = new Map();  // id -> question, until answered
 
@@ -82,12 +83,36 @@ var RollbankWorker = (function () {
     setTimeout(function () { deliver(id, run(question)); }, 0);
   }
 
+  // The worker starts in a task of its own, after the one that first needs
+  // it (making it takes the page a few milliseconds); what is sent to it
+  // before then waits.
+  function send(message) {
+    if (worker) {
+      worker.postMessage(message);
+      return;
+    }
+    if (!queued) {
+      queued = [];
+      setTimeout(start, 0);
+    }
+    queued.push(message);
+  }
+
+  function giveUp() {
+    worker = null;
+    failed = true;
+    pending.forEach(function (question, id) { answerHere(id, question); });
+    if (onPicture) {
+      onPicture(null, null);
+    }
+  }
+
   function start() {
     try {
       worker = new Worker(script);
     } catch (e) {
-      failed = true;
       console.warn('rollbank: no web worker (' + e + '); hints are worked out on the page');
+      giveUp();
       return;
     }
     worker.onmessage = function (e) {
@@ -104,40 +129,29 @@ var RollbankWorker = (function () {
       console.warn('rollbank: the web worker failed (' + e.message + '); hints are worked out ' +
                    'on the page');
       worker.terminate();
-      worker = null;
-      failed = true;
-      pending.forEach(function (question, id) { answerHere(id, question); });
-      if (onPicture) {
-        onPicture(null, null);
-      }
+      giveUp();
     };
+    queued.forEach(function (message) { worker.postMessage(message); });
+    queued = null;
   }
 
   return {
     // Asks the worker to paint the pictures of `names` for `scale`; each comes
-    // to `done(name, pixels)`. False where there is no worker.
+    // to `done(name, pixels)`. False once no worker could start.
     paint: function (names, scale, done) {
-      if (!worker && !failed) {
-        start();
-      }
-      if (!worker) {
+      if (failed) {
         return false;
       }
       onPicture = done;
-      names.forEach(function (name) {
-        worker.postMessage({ picture: name, scale: scale });
-      });
+      names.forEach(function (name) { send({ picture: name, scale: scale }); });
       return true;
     },
     ask: function (id, question) {
-      if (!worker && !failed) {
-        start();
-      }
       pending.set(id, question);
-      if (worker) {
-        worker.postMessage({ id: id, question: question });
-      } else {
+      if (failed) {
         answerHere(id, question);
+      } else {
+        send({ id: id, question: question });
       }
     },
   };
