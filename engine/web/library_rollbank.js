@@ -110,6 +110,7 @@ mergeInto(LibraryManager.library, {
       rbwFrame.requested = true;
       requestAnimationFrame(function () {
         rbwFrame.requested = false;
+        RollbankView.frameStarts();
         Module._rb_web_frame();
       });
     },

@@ -32,6 +32,10 @@ var RollbankView = (function () {
   let painted = 0;             // frames drawn on the canvas since the stats were reset
   let drawn = 0;               // frames drawn on the canvas
   let accessDue = false;       // the accessible layer is to be brought up to date
+  let frameStartedAt = null;   // when the game's frame began, while it runs
+  let waiting = null;          // a frame to draw in a task of its own (see present)
+  let later = null;            // the channel that task comes through
+  const SPLIT_MS = 4;           // a frame's game work longer than this is drawn apart
   const paintedHere = { drafts: 0, full: 0 };  // pictures the page's own thread painted to draw
 
   // History: one extra entry stands for the game, so the browser's back
@@ -199,6 +203,7 @@ var RollbankView = (function () {
 
   function frameDone(ticked, quit) {
     const now = performance.now();
+    frameStartedAt = null;
     if (ticked && !accessDue) {
       // The accessible layer catches up in a task of its own, right after
       // the frame's.
@@ -338,7 +343,7 @@ var RollbankView = (function () {
             RollbankWorker.paint(rest, atScale, done);
           }
         }, 0);
-        whenIdle(function (idle) { draftAhead(atScale, idle); });
+        requestAnimationFrame(function () { soon(atScale); });
       } else {
         setTimeout(paintAhead, 0);  // no worker: the page paints one a task
       }
@@ -354,15 +359,14 @@ var RollbankView = (function () {
     }
   }
 
-  const whenIdle = typeof requestIdleCallback === 'function'
-    ? function (f) { requestIdleCallback(f); } : function (f) { setTimeout(f, 0); };
-  const DRAFTS_MS = 8;  // drafting ahead takes at most about this long a task
+  const DRAFTS_MS = 3;  // drafting ahead takes at most about this long a task
+  const soon = function (atScale) { setTimeout(function () { draftAhead(atScale); }, 0); };
 
   // While the worker paints ahead, the page drafts the pictures it has none
-  // of yet in its idle time, a few milliseconds a task, so that a scene
-  // opened before their full pictures come finds drafts ready and its first
-  // frame paints none.
-  function draftAhead(atScale, idle) {
+  // of yet, from the display frame after the first on, a few milliseconds a
+  // task between frames, so that a scene opened before their full pictures
+  // come finds drafts ready and its first frame paints none.
+  function draftAhead(atScale) {
     const until = performance.now() + DRAFTS_MS;
     for (;;) {
       if (atScale !== scale || ahead === null) {
@@ -377,12 +381,11 @@ var RollbankView = (function () {
         pic.draft = true;
       }
       pictures.set(name, pic);
-      const now = performance.now();
-      if (now >= until || (idle && idle.timeRemaining() < until - now)) {
+      if (performance.now() >= until) {
         break;
       }
     }
-    whenIdle(function (next) { draftAhead(atScale, next); });
+    soon(atScale);
   }
 
   // A picture painted ahead: it replaces a draft (the last frame is drawn
@@ -617,13 +620,41 @@ var RollbankView = (function () {
     }
   }
 
-  // One frame's command list (see CanvasRenderer.cpp for the layout).
+  // One frame's command list (see CanvasRenderer.cpp for the layout). Where
+  // the game's own work on the frame was long (it built a scene), the frame
+  // is drawn in a task of its own right after, so that the game's work and
+  // the browser's drawing of the new scene are not one long task (a frame
+  // that comes before that task is drawn in its place).
   function present(f, bytes, unchanged) {
     init();
     started = true;
     if (unchanged && !dirty) {
       return;
     }
+    if (frameStartedAt !== null && performance.now() - frameStartedAt > SPLIT_MS) {
+      if (!later) {
+        later = new MessageChannel();
+        later.port1.onmessage = drawWaiting;
+      }
+      if (!waiting) {
+        later.port2.postMessage(0);
+      }
+      waiting = { f: f, bytes: bytes };
+      return;
+    }
+    waiting = null;
+    draw(f, bytes);
+  }
+
+  function drawWaiting() {
+    if (waiting) {
+      const w = waiting;
+      waiting = null;
+      draw(w.f, w.bytes);
+    }
+  }
+
+  function draw(f, bytes) {
     lastFrame = { f: f, bytes: bytes };
     dirty = false;
     ++painted;
@@ -714,7 +745,10 @@ var RollbankView = (function () {
     design: function () { return reply(Module._rb_web_design()); },
     // The last frame's texts: box and asked size in canvas units, the size
     // they were drawn at, their line count and widest line.
-    texts: function () { return drawnTexts.slice(); },
+    texts: function () {
+      drawWaiting();
+      return drawnTexts.slice();
+    },
     // The picture of an asset painted for `atScale` canvas pixels per design
     // unit, read back from its canvas: width, height and the R, G, B, A bytes
     // (straight alpha) in base64; null for an unknown asset.
@@ -726,6 +760,7 @@ var RollbankView = (function () {
     // worker or on the page, in full or a draft), read back as picture()
     // gives it; null while it has none.
     shownPicture: function (name) {
+      drawWaiting();
       const pic = pictures.get(name);
       return pic ? readBack(pic.image) : null;
     },
@@ -733,6 +768,7 @@ var RollbankView = (function () {
       return Module.ccall('rb_web_queue_faces', 'number', ['string'], [faces.join(' ')]);
     },
     stats: function () {
+      drawWaiting();
       const s = reply(Module._rb_web_stats());
       s.interval = frameIntervals();
       s.painted = painted;
@@ -764,6 +800,7 @@ var RollbankView = (function () {
     takePicture: takePicture,
     paintPixels: paintPixels,
     present: present,
+    frameStarts: function () { frameStartedAt = performance.now(); },
     frameDone: frameDone,
     setDesign: setDesign,
     // The game's part of the screen (the viewport, which picks its layout).
