@@ -494,9 +494,45 @@ var RollbankView = (function () {
       ctx.scale(w < 0 ? -1 : 1, h < 0 ? -1 : 1);
       ctx.drawImage(img, -aw / 2, -ah / 2, aw, ah);
     } else {
-      ctx.drawImage(img, x - aw / 2, y - ah / 2, aw, ah);
+      // Only a picture over the whole canvas is drawn in canvas pixels here.
+      const copy = snap && img === pic.image && !pic.draft ? canvasSized(img) : null;
+      if (copy) {
+        ctx.drawImage(copy, 0, 0);
+      } else {
+        ctx.drawImage(img, x - aw / 2, y - ah / 2, aw, ah);
+      }
     }
     ctx.globalCompositeOperation = 'source-over';
+  }
+
+  // A picture over the whole canvas (a background) is drawn from a copy of
+  // the canvas's size, made in a task after it is first drawn: the same
+  // pixels, which the browser then copies instead of scaling them every
+  // frame (a third of a frame's raster where it has no GPU). The last two
+  // such copies are kept.
+  let sized = [];     // { image, copy } at the canvas's size
+  let sizing = null;  // the image whose copy is to be made
+  function canvasSized(img) {
+    const known = sized.find(function (s) {
+      return s.image === img && s.copy.width === canvas.width && s.copy.height === canvas.height;
+    });
+    if (known) {
+      return known.copy;
+    }
+    if (sizing === null) {
+      sizing = img;
+      setTimeout(function () {
+        const copy = document.createElement('canvas');
+        copy.width = canvas.width;
+        copy.height = canvas.height;
+        const c = copy.getContext('2d');
+        c.drawImage(sizing, 0, 0, copy.width, copy.height);
+        c.getImageData(0, 0, 1, 1);  // its pixels made now, not in the frame that draws it
+        sized = [{ image: sizing, copy: copy }, sized[0]].filter(Boolean);
+        sizing = null;
+      }, 0);
+    }
+    return null;
   }
 
   function place(cx, cy, rot) {
