@@ -5,6 +5,7 @@
 #include <string>
 
 #include "automation/Json.h"
+#include "base/Text.h"
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
 #include "rules/DiceGo.h"
@@ -48,49 +49,52 @@ GameScene* gameOf(Engine& engine) {
 }
 
 std::string faceList(const std::vector<int>& faces) {
-    std::string out;
+    TextBuilder out;
     for (size_t i = 0; i < faces.size(); ++i) {
-        out += (i == 0 ? "" : ", ") + std::to_string(faces[i]);
+        out << (i == 0 ? "" : ", ") << faces[i];
     }
-    return out;
+    return out.take();
 }
 
-void add(std::vector<AccessControl>& out, const GameObject* obj, std::string name) {
+void add(std::vector<AccessControl>& out, const GameObject* obj, std::string_view name) {
     if (takesTaps(obj)) {
-        out.push_back({std::move(name), centre(*obj)});
+        out.push_back({std::string(name), centre(*obj)});
     }
 }
 
-std::string onOff(bool on) {
+const char* onOff(bool on) {
     return on ? "on" : "off";
 }
+
+// A dialog, known by a control of its own, and its controls in words: while
+// it is up, only they take taps.
+struct DialogControls {
+    const char* shownBy;
+    std::pair<const char*, const char*> controls[2];  // object and words; null when unused
+};
+constexpr DialogControls kDialogs[] = {
+    {"AdCloseButton", {{"AdCloseButton", "Close the ad"}}},
+    {"QuitYesButton",
+     {{"QuitNoButton", "No, keep playing"}, {"QuitYesButton", "Yes, leave the game"}}},
+    {"PopUpOkButton", {{"PopUpOkButton", "OK"}}},
+    {"PlayAgainButton", {{"PlayAgainButton", "Play again"}, {"ReviewButton", "Review this game"}}},
+    {"RulesCloseButton", {{"RulesCloseButton", "Got it"}}},
+};
 
 }  // namespace
 
 std::vector<AccessControl> accessControls(Engine& engine) {
     std::vector<AccessControl> out;
     // Dialogs first: while one is up, only its controls take taps.
-    if (const GameObject* close = shown(engine, "AdCloseButton")) {
-        add(out, close, "Close the ad");
-        return out;
-    }
-    if (shown(engine, "QuitYesButton") != nullptr) {
-        add(out, shown(engine, "QuitNoButton"), "No, keep playing");
-        add(out, shown(engine, "QuitYesButton"), "Yes, leave the game");
-        return out;
-    }
-    if (const GameObject* ok = shown(engine, "PopUpOkButton")) {
-        add(out, ok, "OK");
-        return out;
-    }
-    if (const GameObject* again = shown(engine, "PlayAgainButton")) {
-        add(out, again, "Play again");
-        add(out, shown(engine, "ReviewButton"), "Review this game");
-        return out;
-    }
-    if (const GameObject* close = shown(engine, "RulesCloseButton")) {
-        add(out, close, "Got it");
-        return out;
+    for (const DialogControls& dialog : kDialogs) {
+        if (shown(engine, dialog.shownBy) != nullptr) {
+            for (const auto& [name, words] : dialog.controls) {
+                if (name != nullptr) {
+                    add(out, shown(engine, name), words);
+                }
+            }
+            return out;
+        }
     }
     // The title and the settings screen: their buttons by caption.
     for (const char* name : {"PlayButton", "RulesButton", "SettingsButton", "SettingsSound",
@@ -99,7 +103,6 @@ std::vector<AccessControl> accessControls(Engine& engine) {
         if (const GameObject* b = shown(engine, name)) {
             std::string caption = captionOf(*b);
             if (caption == "PLAY" || caption == "DONE" || caption == "SETTINGS") {
-                caption = caption.substr(0, 1) + std::string(caption.begin() + 1, caption.end());
                 for (size_t i = 1; i < caption.size(); ++i) {
                     caption[i] = static_cast<char>(std::tolower(caption[i]));
                 }
@@ -113,14 +116,14 @@ std::vector<AccessControl> accessControls(Engine& engine) {
     add(out, shown(engine, "ContinueButton"), "Continue the unfinished game");
     add(out, shown(engine, "StatsButton"), "Statistics");
     for (int i = 0; i < stats::kListedGames; ++i) {
-        const GameObject* row = shown(engine, "StatsGame" + std::to_string(i));
+        const GameObject* row = shown(engine, (TextBuilder() << "StatsGame" << i).view());
         if (row != nullptr) {
             // "#12  2026-12-24  finished  4350  ..." read as "12, 2026-12-24, finished, ..."
             std::string words = captionOf(*row).substr(1);
             for (size_t at; (at = words.find("  ")) != std::string::npos;) {
                 words.replace(at, 2, ", ");
             }
-            add(out, row, "Review game " + words);
+            add(out, row, (TextBuilder() << "Review game " << words).view());
         }
     }
     add(out, shown(engine, "ReviewOlderButton"), "Older game");
@@ -135,71 +138,75 @@ std::vector<AccessControl> accessControls(Engine& engine) {
         return out;
     }
     const Refusal throwing = game->canThrow();
-    add(out, game->mCup,
+    const std::string throwWords =
         throwing == Refusal::None
             ? std::string("Throw the dice")
-            : "Throw the dice (" + std::string(refusalPrompt(throwing)) + ")");
+            : (TextBuilder() << "Throw the dice (" << refusalPrompt(throwing) << ')').take();
+    add(out, game->mCup, throwWords);
     if (const GameObject* cupRefusal = shown(engine, "CupRefusal");
         !takesTaps(game->mCup) && cupRefusal != nullptr && throwing != Refusal::None &&
         (throwing == Refusal::NothingSetAside || throwing == Refusal::DiceDontCount)) {
-        out.push_back(
-            {"Throw the dice (" + std::string(refusalPrompt(throwing)) + ")", centre(*cupRefusal)});
+        out.push_back({throwWords, centre(*cupRefusal)});
     }
     const auto byPlace = game->thrownDiceByPlace();
     for (size_t i = 0; i < byPlace.size(); ++i) {
         const GameObject* die = byPlace[i];
         if (die != nullptr) {
             add(out, die,
-                "Set aside " + std::to_string(diceOf(*die).mValue) + ", die " +
-                    std::to_string(i + 1));
+                (TextBuilder() << "Set aside " << diceOf(*die).mValue << ", die " << i + 1).view());
         }
     }
     if (const DiceList* row = game->farkleGrid().getRow(game->farkleRowIndex())) {
         for (const GameObject* die : *row) {
             const DiceGo& d = diceOf(*die);
             add(out, die,
-                "Give back " + std::to_string(d.mValue) + (d.mState ? "" : ", does not count"));
+                (TextBuilder() << "Give back " << d.mValue << (d.mState ? "" : ", does not count"))
+                    .view());
         }
     }
     if (game->mCollectBtn != nullptr && game->mCollectBtn->activeSelf()) {
         add(out, game->mCollectBtn,
-            "Bank " +
-                textOf(game->mPointsGrid->cells().at(static_cast<size_t>(game->round())),
-                       "points") +
-                " points");
+            (TextBuilder()
+             << "Bank "
+             << textOf(game->mPointsGrid->cells().at(static_cast<size_t>(game->round())), "points")
+             << " points")
+                .view());
     }
-    add(out, game->mHintBtn, "Hint: " + onOff(game->hintOn()));
+    add(out, game->mHintBtn, (TextBuilder() << "Hint: " << onOff(game->hintOn())).view());
     if (game->hintOn()) {
         std::string goal = game->hintGoalCaption();
         if (const size_t nl = goal.find('\n'); nl != std::string::npos) {
             goal.replace(nl, 1, " ");
         }
-        add(out, game->mHintGoalBtn, "Hint " + goal);
+        add(out, game->mHintGoalBtn, (TextBuilder() << "Hint " << goal).view());
     }
-    add(out, game->mSoundBtn, "Sound: " + onOff(PreferenceManager::isSoundEnabled()));
+    add(out, game->mSoundBtn,
+        (TextBuilder() << "Sound: " << onOff(PreferenceManager::isSoundEnabled())).view());
     return out;
 }
 
 std::vector<std::string> Announcer::changes(Engine& engine) {
     std::vector<std::string> said;
+    const auto say = [&said](TextBuilder& words) { said.push_back(words.take()); };
     const std::string& scene = engine.activeSceneName();
     if (scene != mScene) {
         mScene = scene;
         *this = Announcer{};
         mScene = scene;
-        said.push_back(scene == "GameScene"       ? "A new game. Round 1 of 10."
-                       : scene == "SettingsScene" ? "Settings."
-                                                  : "Rollbank. Throw six dice, bank your points.");
+        say(TextBuilder() << (scene == "GameScene" ? "A new game. Round 1 of 10."
+                              : scene == "SettingsScene"
+                                  ? "Settings."
+                                  : "Rollbank. Throw six dice, bank your points."));
     }
     GameScene* game = gameOf(engine);
     if (game == nullptr) {
         return said;
     }
     if (game->round() != mRound && mRound >= 0 && game->round() < 10) {
-        said.push_back("Score " + std::to_string(game->gameScore()) + ". Round " +
-                       std::to_string(game->round() + 1) + " of 10.");
+        say(TextBuilder() << "Score " << game->gameScore() << ". Round " << game->round() + 1
+                          << " of 10.");
     } else if (game->gameScore() != mScore) {
-        said.push_back("Score " + std::to_string(game->gameScore()) + ".");
+        say(TextBuilder() << "Score " << game->gameScore() << '.');
     }
     mRound = game->round();
     mScore = game->gameScore();
@@ -219,17 +226,19 @@ std::vector<std::string> Announcer::changes(Engine& engine) {
                 faces.push_back(diceOf(*die).mValue);
             }
         }
-        said.push_back("Thrown: " + faceList(faces) + ".");
+        say(TextBuilder() << "Thrown: " << faceList(faces) << '.');
     }
     const bool farkle = game->mFarkleBtn != nullptr && game->mFarkleBtn->activeSelf();
     if (farkle && !mFarkle) {
-        said.push_back(game->farkleCount() >= 3 ? "Farkle! The third in a row: minus 500."
-                                                : "Farkle! The round is lost.");
+        say(TextBuilder() << (game->farkleCount() >= 3 ? "Farkle! The third in a row: minus 500."
+                                                       : "Farkle! The round is lost."));
     }
     mFarkle = farkle;
     const std::string info = game->mInfoMsg != nullptr ? game->mInfoMsg->text : "";
     if (info != mInfo && !info.empty()) {
-        said.push_back(info == "No scoring dice!!" ? "No scoring dice: a bonus of 500." : info);
+        say(TextBuilder() << (info == "No scoring dice!!"
+                                  ? std::string_view("No scoring dice: a bonus of 500.")
+                                  : std::string_view(info)));
     }
     mInfo = info;
 
@@ -245,10 +254,11 @@ std::vector<std::string> Announcer::changes(Engine& engine) {
             aside.push_back(diceOf(*die).mValue);
         }
     }
-    const std::string rowKey = faceList(aside) + "=" + rowSum;
+    const std::string asideList = faceList(aside);
+    const std::string rowKey = (TextBuilder() << asideList << '=' << rowSum).take();
     if (rowKey != mRowSum && !aside.empty()) {
-        said.push_back("Set aside: " + faceList(aside) + ", worth " +
-                       (rowSum.empty() ? std::string("nothing") : rowSum) + ".");
+        say(TextBuilder() << "Set aside: " << asideList << ", worth "
+                          << (rowSum.empty() ? std::string_view("nothing") : rowSum) << '.');
     }
     mRowSum = rowKey;
     const std::string total =
@@ -257,37 +267,39 @@ std::vector<std::string> Announcer::changes(Engine& engine) {
             : "";
     const bool bankable = game->canBank() == Refusal::None;
     if ((total != mTotal || bankable != mBankable) && !total.empty() && !farkle) {
-        said.push_back("Round total " + total +
-                       (bankable ? ", you can bank." : ", bank from 300."));
+        say(TextBuilder() << "Round total " << total
+                          << (bankable ? ", you can bank." : ", bank from 300."));
     }
     mTotal = total;
     mBankable = bankable;
 
     if (game->prompt() != mPrompt && !game->prompt().empty()) {
-        said.push_back(game->prompt() + ".");
+        say(TextBuilder() << game->prompt() << '.');
     }
     mPrompt = game->prompt();
     const bool popup = game->mPopUpDlg != nullptr && game->mPopUpDlg->activeSelf();
     if (popup && !mPopup) {
-        said.push_back(textOf(game->mPopUpDlg, "title") + " " + textOf(game->mPopUpDlg, "message"));
+        say(TextBuilder() << textOf(game->mPopUpDlg, "title") << ' '
+                          << textOf(game->mPopUpDlg, "message"));
     }
     mPopup = popup;
     const bool quit = game->isShowingQuitDlg();
     if (quit && !mQuit) {
-        said.push_back(textOf(game->mQuitDlg, "title") + " " + textOf(game->mQuitDlg, "message"));
+        say(TextBuilder() << textOf(game->mQuitDlg, "title") << ' '
+                          << textOf(game->mQuitDlg, "message"));
     }
     mQuit = quit;
     const std::string hint = game->hintText();
     if (hint != mHint && !hint.empty()) {
         std::string words = hint;
         std::replace(words.begin(), words.end(), '\n', ' ');
-        said.push_back("Hint: " + words + ".");
+        say(TextBuilder() << "Hint: " << words << '.');
     }
     mHint = hint;
     const bool end = game->isShowingEndDlg();
     if (end && !mEnd) {
-        said.push_back("Game over. " + game->mGameEndDlgTitle->text + " " +
-                       game->mGameEndDlgMSg->text);
+        say(TextBuilder() << "Game over. " << game->mGameEndDlgTitle->text << ' '
+                          << game->mGameEndDlgMSg->text);
     }
     mEnd = end;
     return said;

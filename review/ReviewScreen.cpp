@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Sort.h"
+#include "base/Text.h"
 #include "engine/Engine.h"
 #include "journal/Journal.h"
 #include "services/SavedGames.h"
@@ -30,38 +31,38 @@ std::string points(double v) {
 }  // namespace
 
 std::string summaryText(const Review& r) {
-    std::string text =
-        "Playing every choice best from the start averages " + points(r.startValue) + " points.\n";
-    text += "Your choices gave away about " + points(r.givenAway) + " points of that.\n";
+    TextBuilder text;
+    text << "Playing every choice best from the start averages " << points(r.startValue)
+         << " points.\nYour choices gave away about " << points(r.givenAway)
+         << " points of that.\n";
     if (r.accuracy) {
         const auto best = static_cast<long>(std::lround(*r.accuracy * r.decisions.size()));
-        text += std::to_string(best) + " of " + std::to_string(r.decisions.size()) +
-                " choices were the best (" + points(*r.accuracy * 100) + "% accuracy).\n";
+        text << best << " of " << r.decisions.size() << " choices were the best ("
+             << points(*r.accuracy * 100) << "% accuracy).\n";
     }
     if (r.finalScore && r.luck) {
-        text += "You scored " + std::to_string(*r.finalScore) + "; your choices were worth " +
-                points(r.startValue - r.givenAway) + ", so the dice gave you " +
-                (*r.luck >= 0 ? "+" : "") + points(*r.luck) + " (luck).";
+        text << "You scored " << *r.finalScore << "; your choices were worth "
+             << points(r.startValue - r.givenAway) << ", so the dice gave you "
+             << (*r.luck >= 0 ? "+" : "") << points(*r.luck) << " (luck).";
     } else {
-        text += "The game is not finished.";
+        text << "The game is not finished.";
     }
-    return text;
+    return text.take();
 }
 
 std::string decisionText(const Decision& d) {
-    std::string thrown;
-    for (int f : d.thrown) {
-        if (!thrown.empty()) {
-            thrown += ' ';
-        }
-        thrown += std::to_string(f);
+    TextBuilder text;
+    text << "Round " << d.round << ", threw ";
+    for (size_t i = 0; i < d.thrown.size(); ++i) {
+        text << (i == 0 ? "" : " ") << d.thrown[i];
     }
-    std::string text =
-        "Round " + std::to_string(d.round) + ", threw " + thrown + ": you chose " + d.did;
+    text << ": you chose " << d.did;
     if (d.isBest) {
-        return text + " - the best choice";
+        text << " - the best choice";
+    } else {
+        text << "; best was " << d.best << " (about " << points(d.lost) << " points better)";
     }
-    return text + "; best was " + d.best + " (about " + points(d.lost) + " points better)";
+    return text.take();
 }
 
 void openReview(Engine& engine, int64_t id) {
@@ -107,7 +108,7 @@ void ReviewScreen::start() {
     }
     mReview = reviewGame(*averageTables(), *game);
     if (mTitle != nullptr) {
-        mTitle->text = "Review of game " + std::to_string(game->id);
+        mTitle->text = (TextBuilder() << "Review of game " << game->id).take();
     }
     if (mSummary != nullptr) {
         mSummary->text = summaryText(*mReview);
@@ -124,13 +125,14 @@ void ReviewScreen::start() {
         sortBy(worst, [](const Decision* a, const Decision* b) {
             return a->lost != b->lost ? a->lost > b->lost : a < b;
         });
-        std::string text = mReview->decisions.empty() ? "No choices made yet."
-                           : worst.empty()            ? "Every choice was the best one."
-                                                      : "Costliest choices:";
+        TextBuilder text;
+        text << (mReview->decisions.empty() ? "No choices made yet."
+                 : worst.empty()            ? "Every choice was the best one."
+                                            : "Costliest choices:");
         for (size_t i = 0; i < worst.size() && i < kShownDecisions; ++i) {
-            text += "\n" + decisionText(*worst[i]);
+            text << '\n' << decisionText(*worst[i]);
         }
-        mDecisions->text = text;
+        mDecisions->text = text.take();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Text.h"
 #include "engine/Engine.h"
 #include "services/PreferenceManager.h"
 #include "settings/Settings.h"
@@ -10,7 +11,7 @@
 namespace rb {
 namespace {
 
-std::string onOff(bool on) {
+const char* onOff(bool on) {
     return on ? "on" : "off";
 }
 
@@ -45,15 +46,19 @@ void SettingsScene::refresh() {
     if (mCaptions.size() != kRows) {
         return;
     }
-    mCaptions[Sound]->text = "Sound: " + onOff(PreferenceManager::isSoundEnabled());
-    mCaptions[Hint]->text = "Hint when a game starts: " + onOff(Settings::hintAtStart());
-    mCaptions[Goal]->text =
-        "Hint aiming for: " + std::string(GameScene::goalWords(Settings::hintGoal()));
-    mCaptions[Motion]->text =
-        "Reduced motion: " + onOff(Settings::reducedMotion(engine().screen().reducedMotion));
-    mCaptions[Vibration]->text = "Vibration: " + onOff(Settings::vibration());
-    mCaptions[Text]->text = "Larger text: " + onOff(Settings::largerText());
-    mCaptions[Contrast]->text = "High contrast: " + onOff(Settings::highContrast());
+    // Each control says its setting and the value in words, in the order of the rows.
+    const std::pair<const char*, std::string_view> shown[kRows] = {
+        {"Sound: ", onOff(PreferenceManager::isSoundEnabled())},
+        {"Hint when a game starts: ", onOff(Settings::hintAtStart())},
+        {"Hint aiming for: ", GameScene::goalWords(Settings::hintGoal())},
+        {"Reduced motion: ", onOff(Settings::reducedMotion(engine().screen().reducedMotion))},
+        {"Vibration: ", onOff(Settings::vibration())},
+        {"Larger text: ", onOff(Settings::largerText())},
+        {"High contrast: ", onOff(Settings::highContrast())},
+    };
+    for (size_t row = 0; row < kRows; ++row) {
+        mCaptions[row]->text = (TextBuilder() << shown[row].first << shown[row].second).take();
+    }
 }
 
 void SettingsScene::onToggleSound() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "advisor/Solver.h"
+#include "base/Text.h"
 #include "engine/Engine.h"
 #include "journal/Journal.h"
 #include "review/GameReview.h"
@@ -54,30 +55,28 @@ void StatsScreen::start() {
     }
 
     if (mFigures != nullptr) {
-        std::string verdicts;
+        TextBuilder text;
+        text << "Games played " << f.played << ", finished " << f.finished << "\nAverage "
+             << rounded(f.average) << "   median " << rounded(f.median) << "   best "
+             << rounded(f.best) << "   worst " << rounded(f.worst) << '\n';
         for (size_t v = 0; v < kVerdicts.size(); ++v) {
-            verdicts += std::string(v == 0 ? "" : "   ") + kVerdicts[v] + " " +
-                        std::to_string(f.verdicts[v]);
+            text << (v == 0 ? "" : "   ") << kVerdicts[v] << ' ' << f.verdicts[v];
         }
-        mFigures->text = "Games played " + std::to_string(f.played) + ", finished " +
-                         std::to_string(f.finished) + "\nAverage " + rounded(f.average) +
-                         "   median " + rounded(f.median) + "   best " + rounded(f.best) +
-                         "   worst " + rounded(f.worst) + "\n" + verdicts + "\nFarkles " +
-                         percent(f.farkleRate) + " of " + withThousands(f.throws) +
-                         " throws, longest streak " + std::to_string(f.longestFarkleStreak) +
-                         "\nSix-dice bonuses " + std::to_string(f.bonuses) + ", continuations " +
-                         std::to_string(f.continuations) + "\nAverage bank per round " +
-                         rounded(f.averageBank);
+        text << "\nFarkles " << percent(f.farkleRate) << " of " << withThousands(f.throws)
+             << " throws, longest streak " << f.longestFarkleStreak << "\nSix-dice bonuses "
+             << f.bonuses << ", continuations " << f.continuations << "\nAverage bank per round "
+             << rounded(f.averageBank);
+        mFigures->text = text.take();
     }
     if (mFairness != nullptr) {
-        std::string faces;
+        TextBuilder text;
+        text << "Faces thrown  ";
         for (size_t i = 0; i < f.faces.size(); ++i) {
-            faces +=
-                (i == 0 ? "" : "  ") + std::to_string(i + 1) + ": " + withThousands(f.faces[i]);
+            text << (i == 0 ? "" : "  ") << i + 1 << ": " << withThousands(f.faces[i]);
         }
         std::string line = fairnessLine(f);
         line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
-        mFairness->text = "Faces thrown  " + faces + "\n" + line;
+        mFairness->text = (text << '\n' << line).take();
     }
     const int tallest = std::max(1, *std::max_element(f.scoreBars.begin(), f.scoreBars.end()));
     for (size_t i = 0; i < mBars.size() && i < f.scoreBars.size(); ++i) {
@@ -97,10 +96,13 @@ void StatsScreen::start() {
             link->game = g.id;
         }
         if (GameObject* caption = row.findChild("caption")) {
-            caption->getComponent<Label>()->text =
-                "#" + std::to_string(g.id) + "  " + g.startedAt.substr(0, 10) + "  " +
-                journal::statusName(g.status) +
-                (g.score ? "  " + std::to_string(*g.score) + "  " + g.verdict : "");
+            TextBuilder text;
+            text << '#' << g.id << "  " << std::string_view(g.startedAt).substr(0, 10) << "  "
+                 << journal::statusName(g.status);
+            if (g.score) {
+                text << "  " << *g.score << "  " << g.verdict;
+            }
+            caption->getComponent<Label>()->text = text.take();
         }
     }
     if (mGames != nullptr) {
@@ -108,8 +110,10 @@ void StatsScreen::start() {
     }
     mBestPlayAverage = bestPlayAverage();
     if (mBestPlay != nullptr) {
-        mBestPlay->text = "Your average " + rounded(f.average) + ", exact best-average play " +
-                          rounded(mBestPlayAverage);
+        mBestPlay->text =
+            (TextBuilder() << "Your average " << rounded(f.average) << ", exact best-average play "
+                           << rounded(mBestPlayAverage))
+                .take();
     }
 }
 
