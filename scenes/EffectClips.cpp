@@ -14,7 +14,7 @@ namespace rb {
 namespace {
 constexpr int kRate = 44100;
 
-int samplesIn(float seconds) {
+constexpr int samplesIn(float seconds) {
     return static_cast<int>(seconds * kRate);
 }
 
@@ -65,50 +65,71 @@ float decay(float t, float rate) {
     return std::exp(-t * rate);
 }
 
-std::vector<AudioClip> synthesise() {
-    std::vector<AudioClip> clips;
-    // 0: dice landing on felt: a soft thud with a little rattle.
-    constexpr float kLandSeconds = 0.18f;
-    clips.push_back(render("dice_land", kLandSeconds, [](float t, WaveState& s) {
-        return 0.7f * tone(140 - 200 * t, t) * decay(t, 28) + 0.25f * s.noise.next() * decay(t, 45);
-    }));
+// One effect: its name, its length, its wave and how far into the noise
+// sequence its noise starts.
+struct ClipRecipe {
+    const char* name;
+    float seconds;
+    Wave wave;
+    int noiseDraws = 0;
+};
+
+// 0: dice landing on felt: a soft thud with a little rattle.
+constexpr float kLandSeconds = 0.18f;
+constexpr ClipRecipe kClips[] = {
+    {"dice_land", kLandSeconds,
+     [](float t, WaveState& s) {
+         return 0.7f * tone(140 - 200 * t, t) * decay(t, 28) +
+                0.25f * s.noise.next() * decay(t, 45);
+     }},
     // 1: bank: a bright rising chime of three notes.
-    clips.push_back(render("bank", 0.7f, [](float t, WaveState&) {
-        const float notes[] = {784, 988, 1319};
-        float v = 0;
-        for (int k = 0; k < 3; ++k) {
-            const float start = 0.09f * static_cast<float>(k);
-            if (t >= start) {
-                const float u = t - start;
-                v += 0.35f * (tone(notes[k], u) + 0.3f * tone(2 * notes[k], u)) * decay(u, 5);
-            }
-        }
-        return v;
-    }));
+    {"bank", 0.7f,
+     [](float t, WaveState&) {
+         const float notes[] = {784, 988, 1319};
+         float v = 0;
+         for (int k = 0; k < 3; ++k) {
+             const float start = 0.09f * static_cast<float>(k);
+             if (t >= start) {
+                 const float u = t - start;
+                 v += 0.35f * (tone(notes[k], u) + 0.3f * tone(2 * notes[k], u)) * decay(u, 5);
+             }
+         }
+         return v;
+     }},
     // 2: cup shake: dice rattling in a cup, bursts of filtered noise.
     // Its noise follows the landing's, one draw per sample.
-    clips.push_back(render("cup_shake", 0.6f,
-                           [](float t, WaveState& s) {
-                               const float burst = std::pow(std::fabs(std::sin(t * 9 * kPi)), 6.f);
-                               s.last = 0.6f * s.last + 0.4f * s.noise.next();
-                               return 0.8f * s.last * burst +
-                                      0.15f * tone(900, t) * burst * decay(t, 3);
-                           },
-                           {Noise::after(samplesIn(kLandSeconds))}));
+    {"cup_shake", 0.6f,
+     [](float t, WaveState& s) {
+         const float burst = std::pow(std::fabs(std::sin(t * 9 * kPi)), 6.f);
+         s.last = 0.6f * s.last + 0.4f * s.noise.next();
+         return 0.8f * s.last * burst + 0.15f * tone(900, t) * burst * decay(t, 3);
+     },
+     samplesIn(kLandSeconds)},
     // 3: die tapped: a short wooden click.
-    clips.push_back(render("die_tap", 0.07f, [](float t, WaveState&) {
-        return 0.8f * (tone(1800, t) + 0.5f * tone(2700, t)) * decay(t, 90);
-    }));
+    {"die_tap", 0.07f,
+     [](float t, WaveState&) {
+         return 0.8f * (tone(1800, t) + 0.5f * tone(2700, t)) * decay(t, 90);
+     }},
     // 4: a scoring die arrives in the grid: a clear ding.
-    clips.push_back(render("score_die", 0.35f, [](float t, WaveState&) {
-        return 0.6f * (tone(1568, t) + 0.25f * tone(3136, t)) * decay(t, 9);
-    }));
+    {"score_die", 0.35f,
+     [](float t, WaveState&) {
+         return 0.6f * (tone(1568, t) + 0.25f * tone(3136, t)) * decay(t, 9);
+     }},
     // 5: farkle: a falling, buzzing tone.
-    clips.push_back(render("farkle", 0.8f, [](float t, WaveState&) {
-        const float f = 330 * std::pow(0.5f, t * 1.6f);
-        const float saw = 2 * (f * t - std::floor(f * t + 0.5f));
-        return 0.45f * (0.6f * saw + 0.4f * tone(f, t)) * decay(t, 2.5f);
-    }));
+    {"farkle", 0.8f,
+     [](float t, WaveState&) {
+         const float f = 330 * std::pow(0.5f, t * 1.6f);
+         const float saw = 2 * (f * t - std::floor(f * t + 0.5f));
+         return 0.45f * (0.6f * saw + 0.4f * tone(f, t)) * decay(t, 2.5f);
+     }},
+};
+
+std::vector<AudioClip> synthesise() {
+    std::vector<AudioClip> clips;
+    for (const ClipRecipe& clip : kClips) {
+        clips.push_back(
+            render(clip.name, clip.seconds, clip.wave, {Noise::after(clip.noiseDraws)}));
+    }
     return clips;
 }
 }  // namespace

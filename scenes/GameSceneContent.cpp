@@ -116,16 +116,14 @@ GameObject& makeDieTemplate(GameObject& holder) {
     body.depth = 10;
     // The hit area is larger than the picture: a full grid cell once set
     // aside (scaled 0.8), a finger's width on the board.
-    die.addComponent<Collider>().width = kit::kMinTapSide;
-    die.getComponent<Collider>()->height = kit::kMinTapSide;
-    die.addComponent<TapMessage>().setMethod("onDiceTap");
+    kit::takeTaps(die, kit::kMinTapSide, kit::kMinTapSide, "onDiceTap", nullptr);
 
     sprite(die, "dice", "Game_Play/Dice_1", {0, 0}, 64, 64, 10);
     sprite(die, "glow", "Game_Play/Glow", {0, 0}, 86, 86, 9).setActive(false);
-    for (const char* name : {"value", "value_three"}) {
-        GameObject& marker = sprite(
-            die, name, std::string(name) == "value" ? "Ui/Value_Badge" : "Ui/Value_Badge_Three",
-            {0, 36}, 60, 28, 12);
+    const std::pair<const char*, const char*> badges[] = {{"value", "Ui/Value_Badge"},
+                                                          {"value_three", "Ui/Value_Badge_Three"}};
+    for (const auto& [name, asset] : badges) {
+        GameObject& marker = sprite(die, name, asset, {0, 36}, 60, 28, 12);
         label(marker, "label", "", {0, 0}, 60, 28, 22, 13, {0.1f, 0.08f, 0.05f, 1});
         marker.setActive(false);
     }
@@ -322,11 +320,7 @@ void buildGameScene(Engine& engine) {
     // Under the cup: takes the taps the cup does not, for the refusal's sign.
     GameObject& refusal = root.createChild("CupRefusal");
     refusal.setLocalPosition({at.cup.x, at.cup.y, 0});
-    auto& refusalArea = refusal.addComponent<Collider>();
-    refusalArea.width = refusalArea.height = at.cupSide;
-    auto& refusalTap = refusal.addComponent<TapMessage>();
-    refusalTap.setMethod("onRefusedCupTap");
-    refusalTap.setTarget(controllerObj);
+    kit::takeTaps(refusal, at.cupSide, at.cupSide, "onRefusedCupTap", &controllerObj);
     game.mPromptLabel = &label(root, "CupPrompt", "", at.prompt, 420, 30, 24, 30, kGold);
 
     game.mCollectBtn = &button(root, "CollectButton", "Ui/Button", "BANK", at.bank, 260, 104, 30,

@@ -1,7 +1,6 @@
 #include "scenes/SceneKit.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 #include "settings/Settings.h"
@@ -9,6 +8,20 @@
 namespace rb::kit {
 namespace {
 constexpr float kLargerText = 1.2f;
+
+// Hit areas in the subtree of `o` at least `side` wide and tall.
+void growTapAreas(GameObject& o, float side) {
+    if (auto* area = o.getComponent<Collider>()) {
+        const auto* picture = o.getComponent<Widget>();
+        const float w = area->width > 0 ? area->width : picture != nullptr ? picture->width : 0;
+        const float h = area->height > 0 ? area->height : picture != nullptr ? picture->height : 0;
+        area->width = std::max(w, side);
+        area->height = std::max(h, side);
+    }
+    for (GameObject* child : o.children()) {
+        growTapAreas(*child, side);
+    }
+}
 }  // namespace
 
 float textSize(float size) {
@@ -47,6 +60,17 @@ Label& label(GameObject& parent, const char* name, const char* text, Vec2 pos, f
     return l;
 }
 
+void takeTaps(GameObject& o, float w, float h, const char* method, GameObject* target) {
+    auto& area = o.addComponent<Collider>();
+    area.width = w;
+    area.height = h;
+    auto& tap = o.addComponent<TapMessage>();
+    tap.setMethod(method);
+    if (target != nullptr) {
+        tap.setTarget(*target);
+    }
+}
+
 GameObject& button(GameObject& parent, const char* name, const char* asset, const char* caption,
                    Vec2 pos, float w, float h, int depth, GameObject& target, const char* method) {
     GameObject& b = sprite(parent, name, asset, pos, w, h, depth);
@@ -54,12 +78,7 @@ GameObject& button(GameObject& parent, const char* name, const char* asset, cons
         label(b, "caption", caption, {0, 0}, w, h, h * 0.42f, depth + 1, {0.16f, 0.11f, 0.05f, 1});
     }
     // A finger's reach even where the picture is small.
-    auto& area = b.addComponent<Collider>();
-    area.width = std::max(w, kMinTapSide);
-    area.height = std::max(h, kMinTapSide);
-    auto& tap = b.addComponent<TapMessage>();
-    tap.setMethod(method);
-    tap.setTarget(target);
+    takeTaps(b, std::max(w, kMinTapSide), std::max(h, kMinTapSide), method, &target);
     return b;
 }
 
@@ -102,21 +121,7 @@ void fitPortrait(GameObject& part) {
     // Controls still take taps on a finger's width: their hit areas grow
     // where their pictures shrink (these screens' few controls stand well
     // apart).
-    const std::function<void(GameObject&)> reach = [&](GameObject& o) {
-        if (auto* area = o.getComponent<Collider>()) {
-            const auto* picture = o.getComponent<Widget>();
-            const float w = area->width > 0 ? area->width : picture != nullptr ? picture->width : 0;
-            const float h = area->height > 0     ? area->height
-                            : picture != nullptr ? picture->height
-                                                 : 0;
-            area->width = std::max(w, kMinTapSide / s);
-            area->height = std::max(h, kMinTapSide / s);
-        }
-        for (GameObject* child : o.children()) {
-            reach(*child);
-        }
-    };
-    reach(part);
+    growTapAreas(part, kMinTapSide / s);
 }
 
 }  // namespace rb::kit

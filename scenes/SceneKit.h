@@ -19,6 +19,9 @@ GameObject& sprite(GameObject& parent, const char* name, const char* asset, Vec2
 Label& label(GameObject& parent, const char* name, const char* text, Vec2 pos, float w, float h,
              float fontSize, int depth, const ColorF& color = {},
              TextAlign align = TextAlign::Center);
+// Makes `o` take taps on a w by h area and call `method` on `target` (on
+// the tapped object itself where there is none).
+void takeTaps(GameObject& o, float w, float h, const char* method, GameObject* target);
 // A sprite with a caption and a tap target that calls `method` on `target`;
 // the tap target is at least kMinTapSide on each side.
 GameObject& button(GameObject& parent, const char* name, const char* asset, const char* caption,

@@ -1,5 +1,7 @@
 // The title scene: the app's first scene. It also holds the sound manager and
 // the ad manager, which survive every later scene load.
+#include <utility>
+
 #include "engine/Audio.h"
 #include "scenes/RulesScreen.h"
 #include "scenes/SceneKit.h"
@@ -43,11 +45,16 @@ void buildTitleScene(Engine& engine) {
     label(root, "Title", "ROLLBANK", {0, at.title}, 680, 140, 110, 10, {1.f, 0.84f, 0.35f, 1});
     label(root, "Subtitle", "Throw six dice. Bank your points. Ten rounds.", {0, at.subtitle}, 680,
           50, 30, 10, {0.98f, 0.96f, 0.88f, 1});
-    for (int f = 1; f <= 5; ++f) {
-        GameObject& d = sprite(root, ("TitleDie_" + std::to_string(f)).c_str(),
-                               ("Game_Play/Dice_" + std::to_string(f)).c_str(),
-                               {(f - 3) * 110.f, at.dice}, 84, 84, 5);
+    // Faces 1 to 5 in a row, each turned a little more, one way and the other.
+    constexpr std::pair<const char*, const char*> dice[] = {
+        {"TitleDie_1", "Game_Play/Dice_1"}, {"TitleDie_2", "Game_Play/Dice_2"},
+        {"TitleDie_3", "Game_Play/Dice_3"}, {"TitleDie_4", "Game_Play/Dice_4"},
+        {"TitleDie_5", "Game_Play/Dice_5"},
+    };
+    for (int f = 1; const auto& [name, asset] : dice) {
+        GameObject& d = sprite(root, name, asset, {(f - 3) * 110.f, at.dice}, 84, 84, 5);
         d.setLocalEuler({0, 0, (f % 2 == 0 ? 1 : -1) * 8.f * static_cast<float>(f)});
+        ++f;
     }
     kit::button(root, "PlayButton", "Ui/Button", "PLAY", {0, at.play}, 320, 110, 20, controllerObj,
                 "onPlay");
