@@ -30,16 +30,16 @@ Vec2 centre(const GameObject& obj) {
     return {p.x, p.y};
 }
 
-std::string captionOf(const GameObject& obj) {
-    const GameObject* caption = obj.findChild("caption");
-    const auto* label = caption != nullptr ? caption->getComponent<Label>() : nullptr;
-    return label != nullptr ? label->text : std::string();
-}
-
-std::string textOf(const GameObject* obj, std::string_view child) {
+// The text of the label `child` of `obj`, empty where there is none; it
+// stays readable while the scene lives.
+std::string_view textOf(const GameObject* obj, std::string_view child) {
     const GameObject* c = obj != nullptr ? obj->findChild(child) : nullptr;
     const auto* label = c != nullptr ? c->getComponent<Label>() : nullptr;
-    return label != nullptr ? label->text : std::string();
+    return label != nullptr ? std::string_view(label->text) : std::string_view();
+}
+
+std::string_view captionOf(const GameObject& obj) {
+    return textOf(&obj, "caption");
 }
 
 GameScene* gameOf(Engine& engine) {
@@ -101,7 +101,7 @@ std::vector<AccessControl> accessControls(Engine& engine) {
                              "SettingsHint", "SettingsGoal", "SettingsMotion", "SettingsVibration",
                              "SettingsText", "SettingsContrast", "SettingsDone"}) {
         if (const GameObject* b = shown(engine, name)) {
-            std::string caption = captionOf(*b);
+            std::string caption(captionOf(*b));
             if (caption == "PLAY" || caption == "DONE" || caption == "SETTINGS") {
                 for (size_t i = 1; i < caption.size(); ++i) {
                     caption[i] = static_cast<char>(std::tolower(caption[i]));
@@ -112,14 +112,16 @@ std::vector<AccessControl> accessControls(Engine& engine) {
             add(out, b, caption);
         }
     }
-    // The journal's screens: continuing, the statistics with their listed games, the review.
+    // The journal's screens: continuing, the statistics with their listed games,
+    // the review.
     add(out, shown(engine, "ContinueButton"), "Continue the unfinished game");
     add(out, shown(engine, "StatsButton"), "Statistics");
     for (int i = 0; i < stats::kListedGames; ++i) {
         const GameObject* row = shown(engine, (TextBuilder() << "StatsGame" << i).view());
         if (row != nullptr) {
-            // "#12  2026-12-24  finished  4350  ..." read as "12, 2026-12-24, finished, ..."
-            std::string words = captionOf(*row).substr(1);
+            // "#12  2026-12-24  finished  4350  ..." read as "12, 2026-12-24,
+            // finished, ..."
+            std::string words(captionOf(*row).substr(1));
             for (size_t at; (at = words.find("  ")) != std::string::npos;) {
                 words.replace(at, 2, ", ");
             }
@@ -234,19 +236,20 @@ std::vector<std::string> Announcer::changes(Engine& engine) {
                                                        : "Farkle! The round is lost."));
     }
     mFarkle = farkle;
-    const std::string info = game->mInfoMsg != nullptr ? game->mInfoMsg->text : "";
+    const std::string_view info =
+        game->mInfoMsg != nullptr ? std::string_view(game->mInfoMsg->text) : std::string_view();
     if (info != mInfo && !info.empty()) {
-        say(TextBuilder() << (info == "No scoring dice!!"
-                                  ? std::string_view("No scoring dice: a bonus of 500.")
-                                  : std::string_view(info)));
+        say(TextBuilder() << (info == "No scoring dice!!" ? "No scoring dice: a bonus of 500."
+                                                          : info));
     }
     mInfo = info;
 
     // What is set aside in the current row and what it is worth.
     const int r = game->farkleRowIndex();
-    const std::string rowSum = r >= 1 && static_cast<size_t>(r) <= game->mRowSums.size()
-                                   ? game->mRowSums[static_cast<size_t>(r) - 1]->text
-                                   : "";
+    const std::string_view rowSum =
+        r >= 1 && static_cast<size_t>(r) <= game->mRowSums.size()
+            ? std::string_view(game->mRowSums[static_cast<size_t>(r) - 1]->text)
+            : std::string_view();
     const DiceList* row = game->farkleGrid().getRow(r);
     std::vector<int> aside;
     if (row != nullptr) {
@@ -258,13 +261,13 @@ std::vector<std::string> Announcer::changes(Engine& engine) {
     const std::string rowKey = (TextBuilder() << asideList << '=' << rowSum).take();
     if (rowKey != mRowSum && !aside.empty()) {
         say(TextBuilder() << "Set aside: " << asideList << ", worth "
-                          << (rowSum.empty() ? std::string_view("nothing") : rowSum) << '.');
+                          << (rowSum.empty() ? "nothing" : rowSum) << '.');
     }
     mRowSum = rowKey;
-    const std::string total =
+    const std::string_view total =
         game->round() < 10
             ? textOf(game->mPointsGrid->cells().at(static_cast<size_t>(game->round())), "points")
-            : "";
+            : std::string_view();
     const bool bankable = game->canBank() == Refusal::None;
     if ((total != mTotal || bankable != mBankable) && !total.empty() && !farkle) {
         say(TextBuilder() << "Round total " << total
