@@ -149,8 +149,8 @@ void Engine::buildScene(size_t index) {
     runStarts();
 }
 
-GameObject& Engine::createObject(std::string name, GameObject* parent) {
-    return (parent != nullptr ? *parent : *mSceneRoot).createChild(std::move(name));
+GameObject& Engine::createObject(std::string_view name, GameObject* parent) {
+    return (parent != nullptr ? *parent : *mSceneRoot).createChild(name);
 }
 
 void Engine::cloneInto(const GameObject& src, GameObject& dst, const GameObject& copyRoot,

@@ -66,7 +66,7 @@ class Engine {
     bool quitRequested() const { return mQuit; }
 
     // Objects. A null parent puts the object at the root of the current scene.
-    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    GameObject& createObject(std::string_view name, GameObject* parent = nullptr);
     // Copies `original` with all its children and components under `parent`.
     // Components for which `skip` answers true are left out.
     GameObject& instantiate(const GameObject& original, GameObject& parent,

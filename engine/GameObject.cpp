@@ -59,8 +59,8 @@ GameObject* GameObject::findDescendant(std::string_view name) const {
     return nullptr;
 }
 
-GameObject& GameObject::createChild(std::string name) {
-    auto child = std::make_unique<GameObject>(mEngine, std::move(name));
+GameObject& GameObject::createChild(std::string_view name) {
+    auto child = std::make_unique<GameObject>(mEngine, std::string(name));
     child->mParent = this;
     mChildren.push_back(std::move(child));
     return *mChildren.back();

@@ -38,7 +38,7 @@ class GameObject {
     GameObject* findChild(std::string_view name) const;
     // First object of that name in this subtree (depth first, this one excluded).
     GameObject* findDescendant(std::string_view name) const;
-    GameObject& createChild(std::string name);
+    GameObject& createChild(std::string_view name);
     // Moves this object under `newParent`, keeping its world position or not.
     void setParent(GameObject& newParent, bool keepWorldPosition);
     bool isDescendantOf(const GameObject& ancestor) const;

@@ -189,7 +189,7 @@ void makePointsLine(GameObject& table, int round, bool reducedMotion) {
 
 void buildGameScene(Engine& engine) {
     GameObject& root = engine.createObject("GameRoot");
-    GameObject& controllerObj = root.createChild(std::string(kGameControllerObject));
+    GameObject& controllerObj = root.createChild(kGameControllerObject);
     GameScene& game = controllerObj.addComponent<GameScene>();
     const DesignSpace& design = engine.design();
     const TableLayout& at = tableLayout(design.shape);

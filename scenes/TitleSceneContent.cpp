@@ -71,11 +71,11 @@ void buildTitleScene(Engine& engine) {
     kit::button(root, "SettingsButton", "Ui/Button", "SETTINGS", at.settings, 230, 88, 20, link,
                 "onOpenSettings");
 
-    GameObject& soundMgr = engine.createObject(std::string(kSoundManagerObject));
+    GameObject& soundMgr = engine.createObject(kSoundManagerObject);
     soundMgr.addComponent<AudioSource>();
     soundMgr.addComponent<SoundManager>().mSFX = effectClips();
     // The ad manager with our house-ad stand-ins for the two networks.
-    GameObject& adsObj = engine.createObject(std::string(kAdHelperObject));
+    GameObject& adsObj = engine.createObject(kAdHelperObject);
     adsObj.addComponent<SimulatedPrimaryAdNetwork>();
     adsObj.addComponent<SimulatedSecondaryAdNetwork>();
     auto& ads = adsObj.addComponent<AdHelper>();
