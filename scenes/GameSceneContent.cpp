@@ -219,9 +219,7 @@ void buildGameScene(Engine& engine) {
     game.mHintGoalBtn = &button(root, "HintGoalButton", "Ui/Button", "aiming for\nbest average",
                                 top(156, 590), 200, 64, 30, controllerObj, "onHintGoalTap");
     // Inside the button's rounded ends.
-    auto& goalCaption = *game.mHintGoalBtn->findChild("caption")->getComponent<Label>();
-    goalCaption.fontSize = kit::textSize(18);
-    goalCaption.width = 180;
+    kit::resizeCaption(*game.mHintGoalBtn, 18, 180);
     game.mHintGoalBtn->setActive(false);
     // Two lines between the grid and the board: what to do and the risk, then why.
     game.mHintLabel = &label(root, "HintLabel", "", at.hint, 700, 62, 20, 30, kInk);

@@ -82,6 +82,13 @@ GameObject& button(GameObject& parent, const char* name, const char* asset, cons
     return b;
 }
 
+Label& resizeCaption(GameObject& button, float fontSize, float width) {
+    auto& caption = *button.findChild("caption")->getComponent<Label>();
+    caption.fontSize = textSize(fontSize);
+    caption.width = width;
+    return caption;
+}
+
 GameObject& dialog(GameObject& parent, const char* name, float panelW, float panelH, int depth) {
     const DesignSpace& design = parent.engine().design();
     GameObject& root = sprite(parent, name, "", {0, 0}, design.width, design.height, depth,

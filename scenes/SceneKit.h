@@ -26,6 +26,8 @@ void takeTaps(GameObject& o, float w, float h, const char* method, GameObject* t
 // the tap target is at least kMinTapSide on each side.
 GameObject& button(GameObject& parent, const char* name, const char* asset, const char* caption,
                    Vec2 pos, float w, float h, int depth, GameObject& target, const char* method);
+// A button's caption set smaller or narrower than the button itself makes it.
+Label& resizeCaption(GameObject& button, float fontSize, float width);
 // A full-screen dimmed, modal dialog root with a panel; returns the root.
 GameObject& dialog(GameObject& parent, const char* name, float panelW, float panelH, int depth);
 // The table's felt behind a whole scene, as large as its design space.

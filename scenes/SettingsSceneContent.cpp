@@ -32,10 +32,7 @@ void buildSettingsScene(Engine& engine) {
         ++i;
         GameObject& b =
             kit::button(root, name, "Ui/Button", " ", at, 600, 96, 20, controllerObj, method);
-        auto& caption = *b.findChild("caption")->getComponent<Label>();
-        caption.fontSize = kit::textSize(30);
-        caption.width = 560;
-        settings.mCaptions.push_back(&caption);
+        settings.mCaptions.push_back(&kit::resizeCaption(b, 30, 560));
     }
     kit::button(root, "SettingsDone", "Ui/Button", "DONE", wide ? Vec2{330, -158} : Vec2{0, -490},
                 300, 100, 20, controllerObj, "onDone");
