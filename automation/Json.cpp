@@ -1,6 +1,8 @@
 #include "automation/Json.h"
 
-#include <cstdio>
+#include <string_view>
+
+#include "base/NumberText.h"
 
 namespace rb {
 
@@ -66,9 +68,10 @@ JsonWriter& JsonWriter::value(std::string_view s) {
                 break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    mOut += buf;
+                    constexpr std::string_view kHex = "0123456789abcdef";
+                    mOut += "\\u00";
+                    mOut += kHex[static_cast<size_t>(c >> 4)];
+                    mOut += kHex[static_cast<size_t>(c & 15)];
                 } else {
                     mOut += c;
                 }
@@ -92,9 +95,7 @@ JsonWriter& JsonWriter::value(bool b) {
 
 JsonWriter& JsonWriter::value(double d) {
     separate();
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", d);
-    mOut += buf;
+    mOut += fixedText(d, 6);
     return *this;
 }
 

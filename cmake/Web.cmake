@@ -66,11 +66,17 @@ if(ROLLBANK_LIBCXX_GAPS)
         target_compile_definitions(${library} PUBLIC ${ROLLBANK_LIBCXX_GAPS})
         target_compile_options(${library} PUBLIC
             "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/engine/web/compat/LibcxxGaps.h")
-        # The browser reads decimal numbers for the floating-point from_chars.
+        # The browser reads and writes the floating-point numbers.
         target_link_options(${library} PUBLIC
             "--js-library=${CMAKE_CURRENT_SOURCE_DIR}/engine/web/compat/library_compat.js")
     endforeach()
 endif()
+# libc++'s own system errors are thrown through engine/web/compat/SystemError.cpp,
+# which words them without printf.
+add_library(rb_web_compat STATIC engine/web/compat/SystemError.cpp)
+target_link_libraries(rb_web_compat PUBLIC rb_engine)
+target_link_options(rb_web_compat PUBLIC "-Wl,--wrap=_ZNSt3__220__throw_system_errorEiPKc")
+rollbank_set_warnings(rb_web_compat)
 
 set(ROLLBANK_WEB_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(ROLLBANK_WEB_GLUE ${CMAKE_CURRENT_SOURCE_DIR}/engine/web)
@@ -78,10 +84,11 @@ set(ROLLBANK_SITE ${CMAKE_BINARY_DIR}/site)
 
 file(GLOB ROLLBANK_WEB_BACKEND CONFIGURE_DEPENDS engine/web/*.cpp)
 add_executable(rollbank_web web/main.cpp web/HintWorker.cpp ${ROLLBANK_WEB_BACKEND})
-target_link_libraries(rollbank_web PRIVATE rb_game rb_art)
+target_link_libraries(rollbank_web PRIVATE rb_game rb_art rb_web_compat)
 target_compile_definitions(rollbank_web PRIVATE ROLLBANK_VERSION="${PROJECT_VERSION}")
 rollbank_set_warnings(rollbank_web)
 set(ROLLBANK_WEB_JS
+    ${ROLLBANK_WEB_GLUE}/compat/library_compat.js
     ${ROLLBANK_WEB_GLUE}/library_rollbank.js
     ${ROLLBANK_WEB_GLUE}/audio.js
     ${ROLLBANK_WEB_GLUE}/storage.js
@@ -157,13 +164,13 @@ add_custom_target(rollbank_site ALL DEPENDS ${ROLLBANK_SITE_FILES})
 # Node.js: node ${CMAKE_BINARY_DIR}/web_unit_test.js
 add_executable(rollbank_web_unit_test tests/web/web_unit_test.cpp
     engine/web/LocalStoragePreferenceStore.cpp web/HintWorker.cpp)
-target_link_libraries(rollbank_web_unit_test PRIVATE rb_engine rb_advisor)
+target_link_libraries(rollbank_web_unit_test PRIVATE rb_engine rb_advisor rb_web_compat)
 rollbank_set_warnings(rollbank_web_unit_test)
 set_target_properties(rollbank_web_unit_test PROPERTIES
     OUTPUT_NAME web_unit_test
     SUFFIX .js
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-    LINK_DEPENDS "${ROLLBANK_WEB_GLUE}/library_rollbank.js;${ROLLBANK_WEB_GLUE}/storage.js;${CMAKE_CURRENT_SOURCE_DIR}/tests/web/full_storage.js")
+    LINK_DEPENDS "${ROLLBANK_WEB_GLUE}/compat/library_compat.js;${ROLLBANK_WEB_GLUE}/library_rollbank.js;${ROLLBANK_WEB_GLUE}/storage.js;${CMAKE_CURRENT_SOURCE_DIR}/tests/web/full_storage.js")
 target_link_options(rollbank_web_unit_test PRIVATE
     -sENVIRONMENT=node
     -sSINGLE_FILE=1

@@ -1,9 +1,9 @@
 #include "journal/Journal.h"
 
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
+#include "base/NumberText.h"
 #include "journal/Replay.h"
 #include "scenes/Scenes.h"
 #include "services/PreferenceManager.h"
@@ -26,13 +26,11 @@ std::string utcNow() {
     const auto day = floor<days>(now);
     const year_month_day date(day);
     const hh_mm_ss time(now - day);
-    char text[40] = {};
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ",
-                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return text;
+    return paddedText(static_cast<int>(date.year()), 4) + "-" +
+           paddedText(static_cast<unsigned>(date.month()), 2) + "-" +
+           paddedText(static_cast<unsigned>(date.day()), 2) + "T" +
+           paddedText(time.hours().count(), 2) + ":" + paddedText(time.minutes().count(), 2) + ":" +
+           paddedText(time.seconds().count(), 2) + "Z";
 }
 
 Journal::Journal(Engine& engine, JournalStore& store, std::string version)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "base/NumberText.h"
 #include "base/Sort.h"
 #include "base/Text.h"
 #include "engine/Engine.h"
@@ -23,9 +23,7 @@ struct ReviewTarget {
 };
 
 std::string points(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", v);
-    return text;
+    return fixedText(v, 0);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <numbers>
 
+#include "base/NumberText.h"
 #include "base/Sort.h"
 
 namespace rb::stats {
@@ -113,10 +113,8 @@ std::string fairnessLine(const Figures& f) {
     if (!f.fairnessP) {
         return "no dice thrown yet";
     }
-    char p[16];
-    std::snprintf(p, sizeof p, "%.2f", *f.fairnessP);
-    const std::string tail = std::string(": p = ") + p + " over " + withThousands(f.dice) +
-                             (f.dice == 1 ? " die" : " dice");
+    const std::string tail = ": p = " + fixedText(*f.fairnessP, 2) + " over " +
+                             withThousands(f.dice) + (f.dice == 1 ? " die" : " dice");
     // Fair dice look this uneven less than once in a hundred times.
     return (*f.fairnessP >= 0.01 ? "the dice look fair" : "the dice look uneven") + tail;
 }

@@ -1,10 +1,10 @@
 #include "stats/StatsScreen.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "advisor/Solver.h"
+#include "base/NumberText.h"
 #include "base/Text.h"
 #include "engine/Engine.h"
 #include "journal/Journal.h"
@@ -25,9 +25,7 @@ std::string rounded(std::optional<double> v) {
 }
 
 std::string percent(double share) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f%%", share * 100);
-    return text;
+    return fixedText(share * 100, 1) + "%";
 }
 
 }  // namespace

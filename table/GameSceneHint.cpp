@@ -3,13 +3,13 @@
 // lines in plain words under the grid: what to do and the risk, then why.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numeric>
 #include <string>
 
 #include "advisor/Advice.h"
 #include "advisor/HintSource.h"
 #include "advisor/Solver.h"
+#include "base/NumberText.h"
 #include "engine/Engine.h"
 #include "rules/DiceGo.h"
 #include "table/GameScene.h"
@@ -61,9 +61,7 @@ bool answerAtHand(advisor::Goal goal, const advisor::Situation& situation,
 }
 
 std::string percent(double p) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f%%", p * 100);
-    return buf;
+    return fixedText(p * 100, 1) + "%";
 }
 
 // What each goal aims for, in the order of the advisor's goals.

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include "access/Access.h"
 #include "automation/Automation.h"
 #include "base/Decimal.h"
+#include "base/NumberText.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -322,13 +322,10 @@ EMSCRIPTEN_KEEPALIVE const char* rb_web_locate(const char* what) {
         w = widget->width * s.x;
         h = widget->height * s.y;
     }
-    char buffer[200];
-    std::snprintf(buffer, sizeof buffer,
-                  R"({"x":%.3f,"y":%.3f,"width":%.3f,"height":%.3f,"rotation":%.3f,"shown":%s})",
-                  static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(w),
-                  static_cast<double>(h), static_cast<double>(obj->worldRotationZ()),
-                  obj->activeInHierarchy() ? "true" : "false");
-    app->reply = buffer;
+    app->reply = R"({"x":)" + rb::fixedText(p.x, 3) + R"(,"y":)" + rb::fixedText(p.y, 3) +
+                 R"(,"width":)" + rb::fixedText(w, 3) + R"(,"height":)" + rb::fixedText(h, 3) +
+                 R"(,"rotation":)" + rb::fixedText(obj->worldRotationZ(), 3) + R"(,"shown":)" +
+                 (obj->activeInHierarchy() ? "true" : "false") + "}";
     return app->reply.c_str();
 }
 
@@ -336,15 +333,13 @@ EMSCRIPTEN_KEEPALIVE const char* rb_web_locate(const char* what) {
 // "asleep"}: frames run, game steps in them, work per frame, draw calls of the
 // last frame drawn, and whether the game waits for input alone now.
 EMSCRIPTEN_KEEPALIVE const char* rb_web_stats() {
-    char buffer[240];
     const double mean = app->frames > 0 ? app->workTotalMs / static_cast<double>(app->frames) : 0;
     const bool asleep = app->engine->quietFrames() == rb::kQuietUntilInput;
-    std::snprintf(
-        buffer, sizeof buffer,
-        R"({"frames":%lld,"steps":%lld,"workMeanMs":%.4f,"workMaxMs":%.4f,"drawCalls":%d,"asleep":%s})",
-        app->frames, app->steps, mean, app->workMaxMs, app->renderer.drawCalls(),
-        asleep ? "true" : "false");
-    app->reply = buffer;
+    app->reply = R"({"frames":)" + std::to_string(app->frames) + R"(,"steps":)" +
+                 std::to_string(app->steps) + R"(,"workMeanMs":)" + rb::fixedText(mean, 4) +
+                 R"(,"workMaxMs":)" + rb::fixedText(app->workMaxMs, 4) + R"(,"drawCalls":)" +
+                 std::to_string(app->renderer.drawCalls()) + R"(,"asleep":)" +
+                 (asleep ? "true" : "false") + "}";
     return app->reply.c_str();
 }
 

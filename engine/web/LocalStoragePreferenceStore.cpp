@@ -1,8 +1,8 @@
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 
 #include "base/Decimal.h"
+#include "base/NumberText.h"
 #include "engine/web/Glue.h"
 #include "engine/web/WebBackend.h"
 
@@ -90,9 +90,7 @@ void LocalStoragePreferenceStore::setInt(std::string_view key, int32_t value) {
 
 void LocalStoragePreferenceStore::setFloat(std::string_view key, float value) {
     // Nine significant digits read back as the same float.
-    char buffer[32];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
-    put(key, 'f', std::string_view(buffer, static_cast<size_t>(n)));
+    put(key, 'f', generalText(value, 9));
 }
 
 void LocalStoragePreferenceStore::setText(std::string_view key, std::string_view value) {

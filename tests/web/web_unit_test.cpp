@@ -1,7 +1,8 @@
 // Unit checks of the browser build's own C++ parts, compiled with Emscripten
 // and run under Node.js (no browser): the localStorage preference store (on
 // the page's storage glue over the stand-in localStorage of full_storage.js),
-// the standard-library gaps filled for this libc++, and the hints' questions
+// the standard-library gaps filled for this libc++ (numbers read and written
+// without the C library's strtod and printf), and the hints' questions
 // and answers as the page and its web worker pass them.
 //   node build/web/web_unit_test.js     (exit status 0 when every check holds)
 #include <emscripten/emscripten.h>
@@ -22,12 +23,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "advisor/Advice.h"
 #include "advisor/Solver.h"
 #include "base/Decimal.h"
+#include "base/NumberText.h"
 #include "base/Sort.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
@@ -244,6 +247,154 @@ void integersReadAsFromCharsReadsThem() {
     }
 }
 
+// Numbers written without the C library's printf are written as the
+// desktop writes them: with a precision, printf's own digits (this C
+// library's printf stands in for the desktop's, in the test alone) for
+// ties (0.0078125 to 6 decimals, 2.5 to none), values just off a tie,
+// carries into a new digit, negative values and -0, the smallest and
+// largest doubles, NaN and the infinities.
+void numbersWriteAsPrintfWritesThem() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double big = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::min();  // the smallest normal one
+    const double values[] = {0.0078125, 2.5,     3.5,   -2.5,       0.125,        0.375,
+                             0.15,      2.675,   1.005, 9.9999995,  0.9999999,    999999.5,
+                             99.95,     1.0 / 3, 0.1,   123456.789, 0.0001,       0.00001,
+                             100,       0,       -0.0,  -0.0000001, -1e-300,      5e-324,
+                             tiny,      big,     1e23,  0x1p60,     0x1p53 + 2,   nan,
+                             -nan,      inf,     -inf,  0.1f,       3.4028235e38f};
+    const char* const formats[] = {"%.*e", "%.*f", "%.*g"};
+    const std::chars_format kinds[] = {std::chars_format::scientific, std::chars_format::fixed,
+                                       std::chars_format::general};
+    for (const double v : values) {
+        for (int kind = 0; kind < 3; ++kind) {
+            for (const int precision : {0, 1, 2, 3, 6, 9, 17, 25}) {
+                char expected[400], written[400];
+                std::snprintf(expected, sizeof expected, formats[kind], precision, v);
+                const auto [end, ec] =
+                    std::to_chars(written, written + sizeof written, v, kinds[kind], precision);
+                const std::string got =
+                    ec == std::errc() ? std::string(written, end) : std::string("<error>");
+                if (got != expected) {
+                    std::printf("  %a as %s to %d: printf \"%s\", to_chars \"%s\"\n", v,
+                                formats[kind], precision, expected, got.c_str());
+                    CHECK(false);
+                }
+            }
+        }
+    }
+    // Without a precision: the fewest digits that read back as the value
+    // (nearest to it among those), in the plain form (fixed or scientific,
+    // whichever is shorter), scientific, fixed (a whole number in full) and
+    // general, as the desktop writes them; floats read back as floats.
+    struct Shortest {
+        double value;
+        bool isFloat;
+        const char* plain;
+        const char* scientific;
+        const char* fixed;  // nullptr: too long to list here
+        const char* general;
+    };
+    const auto single = [](float f) { return static_cast<double>(f); };
+    const Shortest cases[] = {
+        {16777216.f, true, "16777216", "1.6777216e+07", "16777216", "1.6777216e+07"},
+        {16777215.f, true, "16777215", "1.6777215e+07", "16777215", "1.6777215e+07"},
+        {16777218.f, true, "16777218", "1.6777218e+07", "16777218", "1.6777218e+07"},
+        {single(std::nextafter(1.f, 0.f)), true, "0.99999994", "9.9999994e-01", "0.99999994",
+         "0.99999994"},
+        {single(std::nextafter(1.f, 2.f)), true, "1.0000001", "1.0000001e+00", "1.0000001",
+         "1.0000001"},
+        {single(std::nextafter(0.5f, 0.f)), true, "0.49999997", "4.9999997e-01", "0.49999997",
+         "0.49999997"},
+        {single(std::ldexp(1.f, 60)), true, "1.1529215e+18", "1.1529215e+18", "1152921504606846976",
+         "1.1529215e+18"},
+        {single(std::ldexp(1.f, 90)), true, "1.2379401e+27", "1.2379401e+27",
+         "1237940039285380274899124224", "1.2379401e+27"},
+        {single(std::ldexp(1.f, -90)), true, "8.077936e-28", "8.077936e-28",
+         "0.0000000000000000000000000008077936", "8.077936e-28"},
+        {single(std::ldexp(1.f, -126)), true, "1.1754944e-38", "1.1754944e-38", nullptr,
+         "1.1754944e-38"},
+        {single(std::nextafter(std::ldexp(1.f, -126), 0.f)), true, "1.1754942e-38", "1.1754942e-38",
+         nullptr, "1.1754942e-38"},
+        {single(std::numeric_limits<float>::denorm_min()), true, "1e-45", "1e-45", nullptr,
+         "1e-45"},
+        {single(std::numeric_limits<float>::max()), true, "3.4028235e+38", "3.4028235e+38",
+         "340282346638528859811704183484516925440", "3.4028235e+38"},
+        {0.1f, true, "0.1", "1e-01", "0.1", "0.1"},
+        {-2.5f, true, "-2.5", "-2.5e+00", "-2.5", "-2.5"},
+        {1e-5f, true, "1e-05", "1e-05", "0.00001", "1e-05"},
+        {0.0001f, true, "1e-04", "1e-04", "0.0001", "0.0001"},
+        {123456.f, true, "123456", "1.23456e+05", "123456", "123456"},
+        {1234567.f, true, "1234567", "1.234567e+06", "1234567", "1.234567e+06"},
+        {0.1, false, "0.1", "1e-01", "0.1", "0.1"},
+        {1.0 / 3, false, "0.3333333333333333", "3.333333333333333e-01", "0.3333333333333333",
+         "0.3333333333333333"},
+        {0.30000000000000004, false, "0.30000000000000004", "3.0000000000000004e-01",
+         "0.30000000000000004", "0.30000000000000004"},
+        {std::nextafter(1.0, 0.0), false, "0.9999999999999999", "9.999999999999999e-01",
+         "0.9999999999999999", "0.9999999999999999"},
+        {std::nextafter(1.0, 2.0), false, "1.0000000000000002", "1.0000000000000002e+00",
+         "1.0000000000000002", "1.0000000000000002"},
+        {std::ldexp(1.0, 53), false, "9007199254740992", "9.007199254740992e+15",
+         "9007199254740992", "9.007199254740992e+15"},
+        {std::ldexp(1.0, 60), false, "1152921504606846976", "1.152921504606847e+18",
+         "1152921504606846976", "1.152921504606847e+18"},
+        {std::ldexp(1.0, 976), false, "6.386688990511104e+293", "6.386688990511104e+293", nullptr,
+         "6.386688990511104e+293"},
+        {std::ldexp(1.0, -1022), false, "2.2250738585072014e-308", "2.2250738585072014e-308",
+         nullptr, "2.2250738585072014e-308"},
+        {std::nextafter(std::ldexp(1.0, -1022), 0.0), false, "2.225073858507201e-308",
+         "2.225073858507201e-308", nullptr, "2.225073858507201e-308"},
+        {std::numeric_limits<double>::denorm_min(), false, "5e-324", "5e-324", nullptr, "5e-324"},
+        {5e-324 * 3, false, "1.5e-323", "1.5e-323", nullptr, "1.5e-323"},
+        {std::numeric_limits<double>::max(), false, "1.7976931348623157e+308",
+         "1.7976931348623157e+308", nullptr, "1.7976931348623157e+308"},
+        {1e23, false, "1e+23", "1e+23", "99999999999999991611392", "1e+23"},
+        {1e21, false, "1e+21", "1e+21", "1000000000000000000000", "1e+21"},
+        {-0.0, false, "-0", "-0e+00", "-0", "-0"},
+        {123456.789, false, "123456.789", "1.23456789e+05", "123456.789", "123456.789"},
+        {-1e-7, false, "-1e-07", "-1e-07", "-0.0000001", "-1e-07"},
+        {9.5, false, "9.5", "9.5e+00", "9.5", "9.5"},
+        {-inf, false, "-inf", "-inf", "-inf", "-inf"},
+        {-nan, true, "-nan", "-nan", "-nan", "-nan"},
+    };
+    for (const Shortest& c : cases) {
+        const auto write = [&](auto... format) {
+            char text[400];
+            const auto [end, ec] =
+                c.isFloat ? std::to_chars(text, text + sizeof text, static_cast<float>(c.value),
+                                          format...)
+                          : std::to_chars(text, text + sizeof text, c.value, format...);
+            return ec == std::errc() ? std::string(text, end) : std::string("<error>");
+        };
+        const std::string got[] = {write(), write(std::chars_format::scientific),
+                                   write(std::chars_format::fixed),
+                                   write(std::chars_format::general)};
+        const char* const want[] = {c.plain, c.scientific, c.fixed, c.general};
+        for (int i = 0; i < 4; ++i) {
+            if (want[i] != nullptr && got[i] != want[i]) {
+                std::printf("  %a (%s), form %d: want \"%s\", to_chars \"%s\"\n", c.value,
+                            c.isFloat ? "float" : "double", i, want[i], got[i].c_str());
+                CHECK(false);
+            }
+        }
+    }
+    // A text that does not fit is refused, not cut short.
+    char small[8];
+    CHECK(std::to_chars(small, small + sizeof small, 1e23, std::chars_format::fixed, 0).ec ==
+          std::errc::value_too_large);
+    CHECK(std::to_chars(small, small, -1.0).ec == std::errc::value_too_large);
+    CHECK(std::to_chars(small, small + 1, -1.0).ec == std::errc::value_too_large);
+    CHECK(std::to_chars(small, small + 3, -inf).ec == std::errc::value_too_large);
+    // The game's own helpers on top.
+    CHECK(rb::fixedText(-0.0, 6) == "-0.000000");
+    CHECK(rb::fixedText(0.0078125, 6) == "0.007812");
+    CHECK(rb::fixedText(nan, 6) == "nan");
+    CHECK(rb::generalText(0.1f, 9) == "0.100000001");
+    CHECK(rb::paddedText(7, 2) == "07");
+}
+
 // Numbers read without the C library's strtod read as strtod reads them:
 // how much of the text, the value to the bit, and whether it is out of a
 // double's range. Below the smallest normal double strtod's own report
@@ -350,6 +501,23 @@ void arraysCompareAndThreadsJoin() {
     CHECK(!idle.joinable());
 }
 
+// The library's own system errors (here a thread the browser cannot start)
+// are thrown as before, worded as before, without the C library's printf.
+void systemErrorsKeepTheirWords() {
+    std::error_code code;
+    std::string what;
+    try {
+        std::thread thread([] {});
+        thread.join();
+    } catch (const std::system_error& e) {
+        code = e.code();
+        what = e.what();
+    }
+    CHECK(code.value() != 0);
+    CHECK(std::string_view(code.category().name()) == "system");
+    CHECK(what == std::string("thread constructor failed: ") + std::strerror(code.value()));
+}
+
 // A component whose frame step fails: the engine catches the exception, logs
 // it and goes on, which needs working exception handling in the wasm.
 class Failing : public rb::Cloneable<Failing> {
@@ -435,12 +603,14 @@ int main() {
     storeKeepsKinds();
     floatTextRoundTrips();
     textToFloat();
+    numbersWriteAsPrintfWritesThem();
     numbersReadAsStrtodReadsThem();
     integersReadAsFromCharsReadsThem();
     sortKeepsTheStandardSortsTies();
     atomicSharedPointer();
     failingComponentIsCaught();
     arraysCompareAndThreadsJoin();
+    systemErrorsKeepTheirWords();
     hintAnswersReadBackAsTheAdvisorsHint();
     if (failures == 0) {
         std::printf("web unit checks: all passed\n");

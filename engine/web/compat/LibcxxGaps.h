@@ -5,21 +5,21 @@
 // tokens) and three-way comparison of std::array. cmake/Web.cmake checks which
 // of them the library lacks and force-includes this header with the matching
 // ROLLBANK_NEED_* macros; with a complete library nothing is added.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace rb::compat {
@@ -143,57 +143,43 @@ inline ReadNumber readNumber(const char* first, const char* last) {
 #endif
 
 #if defined(ROLLBANK_NEED_FLOAT_TO_CHARS)
-// The shortest text that reads back as `value`, fixed or scientific as printf
-// writes them, whichever is shorter (fixed on a tie).
+// A finite value of at least 0 written exactly by the browser, as the
+// desktop's to_chars writes it (printf's digits where a precision is given):
+// format is a chars_format, or 0 for the plain form; a precision below 0 asks
+// for the shortest text that reads back as the value (as a float when
+// isFloat is set). The text goes to out when it has at most capacity
+// characters; returns its length. In engine/web/compat/library_compat.js.
+extern "C" int rb_compat_write_number(double value, int isFloat, int format, int precision,
+                                      char* out, int capacity);
+
 template <class Float>
-std::to_chars_result shortestToChars(char* first, char* last, Float value, int maxDigits) {
-    char text[64];
-    int length = 0;
-    if (std::isnan(value)) {
-        length = std::snprintf(text, sizeof text, "%s", std::signbit(value) ? "-nan" : "nan");
-    } else if (std::isinf(value)) {
-        length = std::snprintf(text, sizeof text, "%s", value < 0 ? "-inf" : "inf");
-    } else if (value == 0) {
-        length = std::snprintf(text, sizeof text, "%s", std::signbit(value) ? "-0" : "0");
-    } else {
-        char sci[40];
-        int digits = 1;
-        for (; digits < maxDigits; ++digits) {
-            std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
-            if (static_cast<Float>(readNumber(sci, sci + std::strlen(sci)).value) == value) {
-                break;
-            }
-        }
-        std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
-        // sci: [-]d[.ddd]e(+|-)XX
-        const bool negative = sci[0] == '-';
-        const char* p = sci + (negative ? 1 : 0);
-        std::string mantissa;
-        for (; *p != 'e'; ++p) {
-            if (*p != '.') {
-                mantissa.push_back(*p);
-            }
-        }
-        const int exponent = std::atoi(p + 1);
-        std::string fixed = negative ? "-" : "";
-        const int n = static_cast<int>(mantissa.size());
-        if (exponent >= n - 1) {
-            fixed += mantissa + std::string(static_cast<size_t>(exponent - (n - 1)), '0');
-        } else if (exponent >= 0) {
-            fixed += mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." +
-                     mantissa.substr(static_cast<size_t>(exponent + 1));
-        } else {
-            fixed += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + mantissa;
-        }
-        const std::string scientific = sci;
-        const std::string& best = scientific.size() < fixed.size() ? scientific : fixed;
-        length = std::snprintf(text, sizeof text, "%s", best.c_str());
+std::to_chars_result writeNumber(char* first, char* last, Float value, int format, int precision) {
+    if ((format & static_cast<int>(std::chars_format::hex)) != 0) {
+        return {last, std::errc::invalid_argument};  // not supplied: the game writes no hex
     }
-    if (length < 0 || last - first < length) {
+    char* p = first;
+    if (std::signbit(value)) {
+        if (p == last) {
+            return {last, std::errc::value_too_large};
+        }
+        *p++ = '-';
+    }
+    const size_t room = static_cast<size_t>(last - p);
+    size_t length = 0;
+    if (std::isnan(value) || std::isinf(value)) {
+        length = 3;
+        if (room >= length) {
+            std::memcpy(p, std::isnan(value) ? "nan" : "inf", length);
+        }
+    } else {
+        length = static_cast<size_t>(rb_compat_write_number(
+            std::fabs(static_cast<double>(value)), std::is_same_v<Float, float> ? 1 : 0, format,
+            precision, p, static_cast<int>(std::min<size_t>(room, INT_MAX))));
+    }
+    if (room < length) {
         return {last, std::errc::value_too_large};
     }
-    std::memcpy(first, text, static_cast<size_t>(length));
-    return {first + length, std::errc()};
+    return {p + length, std::errc()};
 }
 #endif
 
@@ -225,10 +211,27 @@ namespace std {
 
 #if defined(ROLLBANK_NEED_FLOAT_TO_CHARS)
 inline to_chars_result to_chars(char* first, char* last, float value) {
-    return rb::compat::shortestToChars(first, last, value, 9);
+    return rb::compat::writeNumber(first, last, value, 0, -1);
 }
 inline to_chars_result to_chars(char* first, char* last, double value) {
-    return rb::compat::shortestToChars(first, last, value, 17);
+    return rb::compat::writeNumber(first, last, value, 0, -1);
+}
+inline to_chars_result to_chars(char* first, char* last, float value, chars_format format) {
+    return rb::compat::writeNumber(first, last, value, static_cast<int>(format), -1);
+}
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format format) {
+    return rb::compat::writeNumber(first, last, value, static_cast<int>(format), -1);
+}
+// A precision below 0 is printf's default, 6.
+inline to_chars_result to_chars(char* first, char* last, float value, chars_format format,
+                                int precision) {
+    return rb::compat::writeNumber(first, last, value, static_cast<int>(format),
+                                   precision < 0 ? 6 : precision);
+}
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format format,
+                                int precision) {
+    return rb::compat::writeNumber(first, last, value, static_cast<int>(format),
+                                   precision < 0 ? 6 : precision);
 }
 #endif
 

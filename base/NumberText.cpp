@@ -1,0 +1,45 @@
+#include "base/NumberText.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace rb {
+namespace {
+
+// The digits of the largest double before its point, a sign and the point.
+constexpr int kFixedRoom = 309 + 2;
+// A sign, the point, "e-308" and a spare.
+constexpr int kGeneralRoom = 9;
+
+std::string written(int room, double value, std::chars_format format, int precision) {
+    std::string text(static_cast<size_t>(room), '\0');
+    const auto [end, ec] =
+        std::to_chars(text.data(), text.data() + text.size(), value, format, precision);
+    text.resize(ec == std::errc() ? static_cast<size_t>(end - text.data()) : 0);
+    return text;
+}
+
+}  // namespace
+
+std::string fixedText(double value, int decimals) {
+    decimals = decimals < 0 ? 0 : decimals;
+    return written(kFixedRoom + decimals, value, std::chars_format::fixed, decimals);
+}
+
+std::string generalText(double value, int digits) {
+    digits = digits < 1 ? 1 : digits;
+    return written(kGeneralRoom + digits, value, std::chars_format::general, digits);
+}
+
+std::string paddedText(long long value, int width) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    std::string text(digits, end);
+    const size_t sign = value < 0 ? 1 : 0;
+    if (width > 0 && text.size() < static_cast<size_t>(width)) {
+        text.insert(sign, static_cast<size_t>(width) - text.size(), '0');
+    }
+    return text;
+}
+
+}  // namespace rb
