@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include "advisor/Parallel.h"
 #include "advisor/Reachable.h"
 #include "advisor/Solver.h"
+#include "base/NumberText.h"
 #include "core/Rules.h"
 
 namespace rb::advisor {
@@ -152,17 +152,11 @@ Options parseOptions(const std::vector<std::string>& args, bool& help) {
     return o;
 }
 
-std::string number(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
 std::string valueText(Goal goal, const std::optional<double>& v) {
     if (!v) {
         return "-";
     }
-    return goal == Goal::BestAverage ? number(*v, 1) : number(100 * *v, 2) + "%";
+    return goal == Goal::BestAverage ? fixedText(*v, 1) : fixedText(100 * *v, 2) + "%";
 }
 
 std::string pad(std::string s, size_t width, bool right = false) {
@@ -294,7 +288,7 @@ void printStanding(std::ostream& out, const Solution& solution, const Situation&
                    int dice) {
     const StandingAdvice advice = adviseStanding(solution, situation, dice);
     out << "Before throwing " << dice << " dice: chance of a farkle "
-        << number(100 * advice.farkleChance, 2) << "%\n\n";
+        << fixedText(100 * advice.farkleChance, 2) << "%\n\n";
     printHeader(out);
     std::array<bool, kGoals.size()> throwBest{}, bankBest{};
     for (Goal g : kGoals) {
@@ -359,7 +353,7 @@ int runAdvise(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << "Round " << *o.round << " of " << kRounds << ", game score " << *o.score
             << ", farkle count " << *o.farkles << ", round total " << *o.total << "\n";
         out << "Expected final score from the start of this round: "
-            << number(solution->roundStart(Goal::BestAverage, situation.game), 1) << "\n";
+            << fixedText(solution->roundStart(Goal::BestAverage, situation.game), 1) << "\n";
         if (o.board) {
             printThrow(out, *solution, situation, *o.board, o.row);
         } else {
