@@ -74,7 +74,7 @@ endif()
 # libc++'s own system errors are thrown through engine/web/compat/SystemError.cpp,
 # which words them without printf.
 add_library(rb_web_compat STATIC engine/web/compat/SystemError.cpp)
-target_link_libraries(rb_web_compat PUBLIC rb_engine)
+target_link_libraries(rb_web_compat PUBLIC rb_base)
 target_link_options(rb_web_compat PUBLIC "-Wl,--wrap=_ZNSt3__220__throw_system_errorEiPKc")
 rollbank_set_warnings(rb_web_compat)
 
