@@ -241,11 +241,14 @@ row_rows() {
 }
 
 # The browser build beside its floor page in headless Chromium
-# (bench/web/bench_web.mjs prints its lines in this table's format); the web
-# folder is built first unless --no-build, and scripts/web-test.sh has
-# installed what the browser needs.
+# (bench/web/bench_web.mjs prints its lines in this table's format); unless
+# --no-build, the web folder is built and what the browser needs installed
+# first.
 row_web() {
-    [ "$do_build" = 0 ] || bash "$root/scripts/web-build.sh" >/dev/null
+    if [ "$do_build" = 1 ]; then
+        bash "$root/scripts/web-build.sh" >/dev/null
+        bash "$root/scripts/web-browser-deps.sh" >/dev/null
+    fi
     node "$root/bench/web/bench_web.mjs" --runs "$runs" --rest "$rest_seconds" | tail -n +2
 }
 

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Builds the browser version, installs what its test needs when missing
-# (Debian's chromium and npm with sudo when not root, playwright-core from
-# npm without any browser download), and runs the end-to-end test in headless
+# (scripts/web-browser-deps.sh), and runs the end-to-end test in headless
 # Chromium against the folder served on 127.0.0.1, and compares the
 # browser's pictures with the desktop build's. The measured figures
 # (compressed size, first frame, frame times) go to build/web/figures.json.
@@ -9,23 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/web-build.sh
 
-installed() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
-packages=()
-command -v chromium >/dev/null || command -v chromium-browser >/dev/null || packages+=(chromium)
-command -v npm >/dev/null || packages+=(npm)
-# A sans-serif font for the game's labels.
-installed fonts-dejavu-core || installed fonts-liberation || packages+=(fonts-dejavu-core)
-[ ${#packages[@]} -eq 0 ] || bash scripts/install-deps.sh "${packages[@]}"
-
-# playwright-core at the locked version (it downloads no browser).
-export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
-locked=$(node -p "require('./tests/web/package-lock.json').packages['node_modules/playwright-core'].version")
-present=$(node -p "try { require('./tests/web/node_modules/playwright-core/package.json').version } catch { '' }")
-if [ "$locked" != "$present" ]; then
-    (cd tests/web && npm ci --no-audit --no-fund)
-fi
+bash scripts/web-browser-deps.sh
 node build/web/web_unit_test.js
 # The desktop's pictures, for the test that the browser's are the same (the
 # ci preset's build, with what it needs installed when missing).
