@@ -65,14 +65,6 @@ const HandlerTable::Fn* HandlerTable::find(std::string_view name) const {
     return it == mEntries.end() ? nullptr : &it->fn;
 }
 
-std::vector<std::string> HandlerTable::names() const {
-    std::vector<std::string> out;
-    for (const auto& e : mEntries) {
-        out.emplace_back(e.name);
-    }
-    return out;
-}
-
 Engine& Component::engine() const {
     return mOwner->engine();
 }

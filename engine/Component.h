@@ -106,7 +106,6 @@ class HandlerTable {
     const Fn* find(std::string_view name) const;
     bool has(std::string_view name) const { return find(name) != nullptr; }
     const std::string& className() const { return mClassName; }
-    std::vector<std::string> names() const;
 
   private:
     std::string mClassName;
