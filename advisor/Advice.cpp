@@ -5,6 +5,7 @@
 #include <string>
 
 #include "advisor/ThrowModel.h"
+#include "base/Raise.h"
 #include "core/Rules.h"
 
 namespace rb::advisor {
@@ -54,25 +55,29 @@ bool better(const Alternative& a, const Alternative& b, Goal g) {
 
 }  // namespace
 
+std::optional<std::string> throwError(const Situation& situation, const Faces& thrown) {
+    std::optional<std::string> error = situationError(situation.game);
+    if (!error) {
+        error = totalError(situation.total);
+    }
+    if (!error) {
+        error = diceError(thrown.size());
+    }
+    if (!error && situation.total == 0 && thrown.size() != kDiceCount) {
+        error = "with a round total of 0 the throw is the round's first, of six dice";
+    }
+    return error;
+}
+
 void checkThrow(const Situation& situation, const Faces& thrown) {
-    checkSituation(situation.game);
-    if (situation.total < 0 || situation.total % kPointStep != 0) {
-        throw std::invalid_argument("a round total is a multiple of 50 from 0 up, not " +
-                                    std::to_string(situation.total));
-    }
-    const int n = thrown.size();
-    if (n < 1 || n > kDiceCount) {
-        throw std::invalid_argument("a throw is of 1 to 6 dice, not " + std::to_string(n));
-    }
-    if (situation.total == 0 && n != kDiceCount) {
-        throw std::invalid_argument(
-            "with a round total of 0 the throw is the round's first, of six dice");
+    if (auto error = throwError(situation, thrown)) {
+        raiseError<std::invalid_argument>(*error);
     }
 }
 
 double farkleChance(int dice) {
-    if (dice < 1 || dice > kDiceCount) {
-        throw std::invalid_argument("a throw is of 1 to 6 dice, not " + std::to_string(dice));
+    if (auto error = diceError(dice)) {
+        raiseError<std::invalid_argument>(*error);
     }
     return ThrowModel::get().byDice[static_cast<size_t>(dice)].farkle;
 }

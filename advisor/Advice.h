@@ -20,8 +20,12 @@ struct Situation {
     int total = 0;
 };
 
-// Throws std::invalid_argument unless `thrown` can be a throw there: one to
-// six dice, six when the round total is 0 (the round's first throw).
+// Names the problem unless `thrown` can be a throw there, in a situation
+// that can occur: one to six dice, six when the round total is 0 (the
+// round's first throw). Nothing when it can. The hint and the review ask
+// this before they ask for advice.
+std::optional<std::string> throwError(const Situation& situation, const Faces& thrown);
+// Raises std::invalid_argument with throwError's words, if any.
 void checkThrow(const Situation& situation, const Faces& thrown);
 
 // Values by goal, in the order of kGoals; nothing for a goal the solution

@@ -12,8 +12,16 @@
 
 namespace rb::advisor {
 
+// A build without threads (the browser's, where a web worker solves instead)
+// runs everything on the calling thread.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
+
 unsigned defaultThreadCount() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return kThreads ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
 }
 
 void lowerThisThreadsPriority() {
@@ -26,7 +34,7 @@ void lowerThisThreadsPriority() {
 
 void parallelFor(size_t count, unsigned threads,
                  FunctionRef<void(size_t index, unsigned worker)> work, bool background) {
-    threads = threads == 0 ? defaultThreadCount() : threads;
+    threads = threads == 0 || !kThreads ? defaultThreadCount() : threads;
     if (threads == 1 || count <= 1) {
         for (size_t i = 0; i < count; ++i) {
             work(i, 0);

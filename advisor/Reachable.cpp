@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "advisor/ThrowModel.h"
+#include "base/Raise.h"
 #include "core/Rules.h"
 
 namespace rb::advisor {
@@ -85,8 +86,8 @@ void checkReachable(const GameSituation& s) {
     }
     const std::string where = " at the start of round " + std::to_string(s.round + 1);
     if (!onlyFarkles && !lowestWithBanks) {
-        throw std::invalid_argument("no game has a farkle count of " + std::to_string(s.farkles) +
-                                    where);
+        raiseError<std::invalid_argument>("no game has a farkle count of " +
+                                          std::to_string(s.farkles) + where);
     }
     if (s.score == onlyFarkles || (lowestWithBanks && s.score >= *lowestWithBanks)) {
         return;
@@ -99,23 +100,24 @@ void checkReachable(const GameSituation& s) {
         possible += (possible.empty() ? "" : " or ") + std::string("from ") +
                     std::to_string(*lowestWithBanks) + " up";
     }
-    throw std::invalid_argument("no game has a game score of " + std::to_string(s.score) +
-                                " with a farkle count of " + std::to_string(s.farkles) + where +
-                                " (the score there is " + possible + ")");
+    raiseError<std::invalid_argument>("no game has a game score of " + std::to_string(s.score) +
+                                      " with a farkle count of " + std::to_string(s.farkles) +
+                                      where + " (the score there is " + possible + ")");
 }
 
 void checkReachable(int total, int dice) {
     static const TotalsByDice held = heldTotals();
     if (total < 0 || total % kPointStep != 0 || dice < 1 || dice > kDiceCount) {
-        throw std::invalid_argument("a round total is a multiple of 50 from 0 up, and 1 to 6 dice");
+        raiseError<std::invalid_argument>(
+            "a round total is a multiple of 50 from 0 up, and 1 to 6 dice");
     }
     if (total > kTabulatedTotal ||
         held[static_cast<size_t>(total / kPointStep)][static_cast<size_t>(dice)]) {
         return;
     }
-    throw std::invalid_argument("no round holds a total of " + std::to_string(total) + " with " +
-                                std::to_string(dice) + (dice == 1 ? " die" : " dice") +
-                                " to throw");
+    raiseError<std::invalid_argument>("no round holds a total of " + std::to_string(total) +
+                                      " with " + std::to_string(dice) +
+                                      (dice == 1 ? " die" : " dice") + " to throw");
 }
 
 }  // namespace rb::advisor

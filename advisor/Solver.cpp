@@ -14,6 +14,7 @@
 
 #include "advisor/Parallel.h"
 #include "advisor/ThrowModel.h"
+#include "base/Raise.h"
 #include "core/Rules.h"
 
 namespace rb::advisor {
@@ -89,31 +90,49 @@ int ceilSteps(int points) {
 }
 
 void requireTotal(int total) {
-    if (total < 0 || total % kPointStep != 0) {
-        throw std::invalid_argument("a round total is a multiple of 50 from 0 up, not " +
-                                    std::to_string(total));
+    if (auto error = totalError(total)) {
+        raiseError<std::invalid_argument>(*error);
     }
 }
 
 void requireDice(int dice) {
-    if (dice < 1 || dice > kDiceCount) {
-        throw std::invalid_argument("a throw is of 1 to 6 dice, not " + std::to_string(dice));
+    if (auto error = diceError(dice)) {
+        raiseError<std::invalid_argument>(*error);
     }
 }
 
 }  // namespace
 
-void checkSituation(const GameSituation& s) {
+std::optional<std::string> totalError(int total) {
+    if (total < 0 || total % kPointStep != 0) {
+        return "a round total is a multiple of 50 from 0 up, not " + std::to_string(total);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> diceError(int dice) {
+    if (dice < 1 || dice > kDiceCount) {
+        return "a throw is of 1 to 6 dice, not " + std::to_string(dice);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> situationError(const GameSituation& s) {
     if (s.round < 0 || s.round >= kRounds) {
-        throw std::invalid_argument("rounds banked so far are 0 to 9, not " +
-                                    std::to_string(s.round));
+        return "rounds banked so far are 0 to 9, not " + std::to_string(s.round);
     }
     if (s.farkles < 0 || s.farkles >= kFarklesPerPenalty) {
-        throw std::invalid_argument("the farkle count is 0 to 2, not " + std::to_string(s.farkles));
+        return "the farkle count is 0 to 2, not " + std::to_string(s.farkles);
     }
     if (s.score % kPointStep != 0 || s.score < kLowestScore) {
-        throw std::invalid_argument("a game score is a multiple of 50 from -1500 up, not " +
-                                    std::to_string(s.score));
+        return "a game score is a multiple of 50 from -1500 up, not " + std::to_string(s.score);
+    }
+    return std::nullopt;
+}
+
+void checkSituation(const GameSituation& s) {
+    if (auto error = situationError(s)) {
+        raiseError<std::invalid_argument>(*error);
     }
 }
 
@@ -339,7 +358,7 @@ RoundValues::RoundValues(std::shared_ptr<const RoundTable> table, double offset)
 double RoundValues::bank(int total) const {
     requireTotal(total);
     if (total < kBankMinimum) {
-        throw std::invalid_argument("a round total below 300 cannot be banked");
+        raiseError<std::invalid_argument>("a round total below 300 cannot be banked");
     }
     return mOffset + mTable->bankAt(stepsOf(total));
 }
@@ -587,8 +606,8 @@ double Solution::roundStart(Goal goal, const GameSituation& s) const {
     }
     const detail::VerdictGrid* g = mImpl->verdict(goal);
     if (g == nullptr) {
-        throw std::logic_error("this solution was made without the goal " +
-                               std::string(goalName(goal)));
+        raiseError<std::logic_error>("this solution was made without the goal " +
+                                     std::string(goalName(goal)));
     }
     return g->at(s.round, s.farkles, s.score);
 }
@@ -603,8 +622,8 @@ RoundValues Solution::round(Goal goal, const GameSituation& s) const {
     }
     const detail::VerdictGrid* g = mImpl->verdict(goal);
     if (g == nullptr) {
-        throw std::logic_error("this solution was made without the goal " +
-                               std::string(goalName(goal)));
+        raiseError<std::logic_error>("this solution was made without the goal " +
+                                     std::string(goalName(goal)));
     }
     // Every score from `certain` on behaves alike.
     const int score = std::min(s.score, g->certain);

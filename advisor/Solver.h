@@ -24,6 +24,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,10 +56,16 @@ struct GameSituation {
     int farkles = 0;
 };
 
-// Throws std::invalid_argument naming the problem when the situation cannot
-// occur in a game: round outside 0..9, farkles outside 0..2, a score that is
-// not a multiple of 50 or is below -1500.
+// Names the problem when the situation cannot occur in a game: round
+// outside 0..9, farkles outside 0..2, a score that is not a multiple of 50
+// or is below -1500. Nothing when it can.
+std::optional<std::string> situationError(const GameSituation& situation);
+// Raises std::invalid_argument with situationError's words, if any.
 void checkSituation(const GameSituation& situation);
+// The same for a round total (a multiple of 50 from 0 up) and for the dice
+// of a throw (1 to 6).
+std::optional<std::string> totalError(int total);
+std::optional<std::string> diceError(int dice);
 
 namespace detail {
 struct RoundTable;

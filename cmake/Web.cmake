@@ -7,8 +7,10 @@ if(NOT EMSCRIPTEN)
 endif()
 
 # The libraries every game source builds on; the game gets their options.
-# The game throws and catches exceptions (a failing component ends its own
-# frame step), so all of it is built with WebAssembly's exception handling.
+# The browser's build has no exceptions: what could raise one from outside
+# input (a stored game, a hint's question) is checked before the call, and an
+# error raised anyway stops the program (base/Raise.h). Without them the
+# download is about a tenth smaller (no clean-up code, unwinder or tables).
 set(ROLLBANK_WEB_BASE_LIBRARIES rb_base rb_core rb_engine)
 if(TARGET rb_advisor)
     list(APPEND ROLLBANK_WEB_BASE_LIBRARIES rb_advisor)
@@ -19,8 +21,8 @@ endif()
 # their own answers (Component::asType), so no type's name or description
 # needs to ship.
 foreach(library ${ROLLBANK_WEB_BASE_LIBRARIES})
-    target_compile_options(${library} PUBLIC -fwasm-exceptions -Oz -flto -fno-rtti)
-    target_link_options(${library} PUBLIC -fwasm-exceptions -Oz -flto -fno-rtti)
+    target_compile_options(${library} PUBLIC -fno-exceptions -Oz -flto -fno-rtti)
+    target_link_options(${library} PUBLIC -fno-exceptions -Oz -flto -fno-rtti)
 endforeach()
 
 # The pictures' code is compiled for speed, outside the size-optimised
@@ -71,12 +73,6 @@ if(ROLLBANK_LIBCXX_GAPS)
             "--js-library=${CMAKE_CURRENT_SOURCE_DIR}/engine/web/compat/library_compat.js")
     endforeach()
 endif()
-# libc++'s own system errors are thrown through engine/web/compat/SystemError.cpp,
-# which words them without printf.
-add_library(rb_web_compat STATIC engine/web/compat/SystemError.cpp)
-target_link_libraries(rb_web_compat PUBLIC rb_base)
-target_link_options(rb_web_compat PUBLIC "-Wl,--wrap=_ZNSt3__220__throw_system_errorEiPKc")
-rollbank_set_warnings(rb_web_compat)
 
 set(ROLLBANK_WEB_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(ROLLBANK_WEB_GLUE ${CMAKE_CURRENT_SOURCE_DIR}/engine/web)
@@ -84,7 +80,7 @@ set(ROLLBANK_SITE ${CMAKE_BINARY_DIR}/site)
 
 file(GLOB ROLLBANK_WEB_BACKEND CONFIGURE_DEPENDS engine/web/*.cpp)
 add_executable(rollbank_web web/main.cpp web/HintWorker.cpp ${ROLLBANK_WEB_BACKEND})
-target_link_libraries(rollbank_web PRIVATE rb_game rb_art rb_web_compat)
+target_link_libraries(rollbank_web PRIVATE rb_game rb_art)
 target_compile_definitions(rollbank_web PRIVATE ROLLBANK_VERSION="${PROJECT_VERSION}")
 rollbank_set_warnings(rollbank_web)
 set(ROLLBANK_WEB_JS
@@ -164,7 +160,7 @@ add_custom_target(rollbank_site ALL DEPENDS ${ROLLBANK_SITE_FILES})
 # Node.js: node ${CMAKE_BINARY_DIR}/web_unit_test.js
 add_executable(rollbank_web_unit_test tests/web/web_unit_test.cpp
     engine/web/LocalStoragePreferenceStore.cpp web/HintWorker.cpp)
-target_link_libraries(rollbank_web_unit_test PRIVATE rb_engine rb_advisor rb_web_compat)
+target_link_libraries(rollbank_web_unit_test PRIVATE rb_engine rb_advisor)
 rollbank_set_warnings(rollbank_web_unit_test)
 set_target_properties(rollbank_web_unit_test PROPERTIES
     OUTPUT_NAME web_unit_test

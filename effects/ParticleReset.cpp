@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/Raise.h"
 #include "effects/UIParticleSystem.h"
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
@@ -14,7 +15,7 @@ namespace {
 // The scene set-up puts these parts on the object; without one the trigger
 // is a set-up fault, reported instead of ignored.
 [[noreturn]] void missing(const GameObject& obj, const char* what) {
-    throw std::logic_error("ParticleReset on \"" + obj.name() + "\" needs " + what);
+    raiseError<std::logic_error>("ParticleReset on \"" + obj.name() + "\" needs " + what);
 }
 }  // namespace
 

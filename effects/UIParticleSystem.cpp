@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/Raise.h"
 #include "effects/UIGravityParticle.h"
 #include "effects/UIParticle.h"
 #include "effects/UIRadiusParticle.h"
@@ -69,7 +70,7 @@ UIParticle* UIParticleSystem::AddParticle() {
             particle = &obj->addComponent<UIRadiusParticle>();
             break;
         default:
-            throw std::runtime_error("emitterType error");
+            raiseError<std::runtime_error>("emitterType error");
     }
     particle->ParticleSystem = this;
     Particles.push_back(particle);

@@ -23,7 +23,7 @@ bool strictNames() {
 
 void reportNameError(const std::string& message) {
     if (gStrict) {
-        throw NameError(message);
+        raiseError<NameError>(message);
     }
     Log::error(message);
 }
@@ -36,12 +36,12 @@ HandlerTable::HandlerTable(std::string_view className, std::initializer_list<Ent
     : mClassName(className), mEntries(entries) {
     for (size_t i = 0; i < mEntries.size(); ++i) {
         if (mEntries[i].name.empty()) {
-            throw NameError(mClassName + ": empty handler name");
+            raiseError<NameError>(mClassName + ": empty handler name");
         }
         for (size_t j = 0; j < i; ++j) {
             if (mEntries[i].name == mEntries[j].name) {
-                throw NameError(mClassName + ": handler \"" + std::string(mEntries[i].name) +
-                                "\" registered twice");
+                raiseError<NameError>(mClassName + ": handler \"" + std::string(mEntries[i].name) +
+                                      "\" registered twice");
             }
         }
     }

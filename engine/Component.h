@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Raise.h"
+
 namespace rb {
 
 class Engine;
@@ -41,8 +43,11 @@ void logFailedCall(std::string_view what);
 // frame step with one error line). When names are strict
 // (tests and debug builds) an exception goes on to the caller and fails
 // loudly; otherwise it becomes one error line and the game keeps running.
+// A build without exceptions (the browser's) has nothing to catch: there an
+// error stops the program (base/Raise.h).
 template <class F>
 void runGuarded(F&& call) {
+#if defined(__cpp_exceptions)
     if (strictNames()) {
         call();
         return;
@@ -54,6 +59,9 @@ void runGuarded(F&& call) {
     } catch (...) {
         logFailedCall("unknown exception");
     }
+#else
+    call();
+#endif
 }
 
 class Component;
@@ -280,7 +288,7 @@ class NotCloneable : public Typed<Derived, Base, Interfaces...> {
   public:
     using Typed<Derived, Base, Interfaces...>::Typed;
     std::unique_ptr<Component> clone() const override {
-        throw std::logic_error("this component cannot be cloned");
+        raiseError<std::logic_error>("this component cannot be cloned");
     }
 
   private:

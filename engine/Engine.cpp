@@ -534,7 +534,9 @@ void Engine::runUpdates(float dt) {
             continue;
         }
         // A failing component ends its own frame step and the log says so, in
-        // every build: the game's emitters report a wrong kind this way.
+        // every build with exceptions: the game's emitters report a wrong kind
+        // this way.
+#if defined(__cpp_exceptions)
         try {
             c.update(dt);
         } catch (const NameError&) {
@@ -542,6 +544,9 @@ void Engine::runUpdates(float dt) {
         } catch (const std::exception& e) {
             logFailedCall(e.what());
         }
+#else
+        c.update(dt);
+#endif
     }
     mFrameScratch = std::move(order);
 }

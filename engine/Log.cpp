@@ -1,6 +1,6 @@
 #include "engine/Log.h"
 
-#include <cstdio>
+#include <unistd.h>
 
 namespace rb {
 namespace {
@@ -22,9 +22,11 @@ Log::Sink Log::setSink(Sink next) {
     return old;
 }
 
+// One write of the whole line, without the C library's buffered streams.
 void Log::toStderr(LogLevel, std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
+    std::string text(line);
+    text += '\n';
+    (void)!::write(STDERR_FILENO, text.data(), text.size());
 }
 
 LogCapture::LogCapture() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "advisor/Advice.h"
 
@@ -90,14 +89,13 @@ Review reviewGame(const advisor::Solution& tables, const journal::GameRecord& ga
                 decide(false);
                 open.reset();
                 const Faces thrown = Faces::of(fact.faces);
-                try {
-                    const advisor::Situation situation{now, total};
+                const advisor::Situation situation{now, total};
+                // A moment the advisor does not know (a damaged record): no decision.
+                if (!advisor::throwError(situation, thrown)) {
                     auto advice = advisor::adviseThrow(tables, situation, thrown);
                     if (advice.result == advisor::ThrowResult::Scoring) {
                         open = Open{situation, thrown, {}, std::move(advice)};
                     }
-                } catch (const std::exception&) {
-                    // A moment the advisor does not know (a damaged record): no decision.
                 }
                 break;
             }

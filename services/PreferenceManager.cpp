@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/Decimal.h"
+#include "base/Raise.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
@@ -75,10 +76,12 @@ int64_t readWide(std::string_view key) {
     const char* end = text->data() + text->size();
     const auto [stop, error] = readDecimal(text->data(), end, value);
     if (error == std::errc::result_out_of_range) {
-        throw std::out_of_range(std::string(key) + " holds a number outside the 64-bit range");
+        raiseError<std::out_of_range>(std::string(key) +
+                                      " holds a number outside the 64-bit range");
     }
     if (error != std::errc() || stop != end) {
-        throw std::invalid_argument(std::string(key) + " holds text that is not a decimal integer");
+        raiseError<std::invalid_argument>(std::string(key) +
+                                          " holds text that is not a decimal integer");
     }
     return value;
 }

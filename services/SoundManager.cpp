@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/Raise.h"
 #include "engine/Engine.h"
 #include "services/PreferenceManager.h"
 
@@ -29,8 +30,8 @@ void SoundManager::onDestroy() {
 
 void SoundManager::playSfx(int whichSound) {
     if (whichSound < 0 || static_cast<size_t>(whichSound) >= mSFX.size()) {
-        throw std::out_of_range("effect index " + std::to_string(whichSound) +
-                                " outside the effect table");
+        raiseError<std::out_of_range>("effect index " + std::to_string(whichSound) +
+                                      " outside the effect table");
     }
     const AudioClip& clip = mSFX[static_cast<size_t>(whichSound)];
     if (play(clip)) {
@@ -52,8 +53,8 @@ std::vector<int> SoundManager::takePlayedEffects() {
 
 void SoundManager::playBG(int whichSound) {
     if (whichSound < 0 || static_cast<size_t>(whichSound) >= mBGClips.size()) {
-        throw std::out_of_range("background index " + std::to_string(whichSound) +
-                                " outside the background table");
+        raiseError<std::out_of_range>("background index " + std::to_string(whichSound) +
+                                      " outside the background table");
     }
     const AudioClip& clip = mBGClips[static_cast<size_t>(whichSound)];
     if (!clip.samples) {

@@ -17,9 +17,13 @@ double chiSquareP(double x) {
     if (x <= 0) {
         return 1;
     }
-    const double p = std::erfc(std::sqrt(x / 2)) +
-                     std::sqrt(2 * x / std::numbers::pi) * std::exp(-x / 2) * (1 + x / 3);
-    return std::clamp(p, 0.0, 1.0);
+    // In single precision, which the two decimals shown and the 1% bound
+    // need by far, and which spares the browser's build the double-precision
+    // exponential and its tables.
+    const float xf = static_cast<float>(x);
+    const float p = std::erfc(std::sqrt(xf / 2)) + std::sqrt(2 * xf / std::numbers::pi_v<float>) *
+                                                       std::exp(-xf / 2) * (1 + xf / 3);
+    return std::clamp(static_cast<double>(p), 0.0, 1.0);
 }
 
 Figures computeFigures(const std::vector<journal::GameRecord>& games) {

@@ -192,12 +192,12 @@ std::optional<HintView> GameScene::currentHint() const {
     }
     const advisor::Goal goal = advisor::kGoals[static_cast<size_t>(in.goal)];
     const advisor::Situation situation{{in.round, in.score, in.farkles}, in.earlier};
-    advisor::HintSource::Answer answer;
-    try {
-        answer = askAdvisor(goal, situation, advisor::Faces::of(faces), waitsForTables(engine()));
-    } catch (const std::invalid_argument&) {
+    const advisor::Faces thrown = advisor::Faces::of(faces);
+    if (advisor::throwError(situation, thrown)) {
         return std::nullopt;  // not a position the advisor knows (cannot happen in play)
     }
+    const advisor::HintSource::Answer answer =
+        askAdvisor(goal, situation, thrown, waitsForTables(engine()));
     // Nothing until the answer is in (it shows then); nothing for a farkle.
     const std::optional<advisor::Hint>& h = answer.hint;
     if (!h) {

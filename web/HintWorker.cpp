@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <stdexcept>
 
 #include "advisor/Solver.h"
 #include "engine/web/Glue.h"
@@ -116,12 +115,10 @@ int answerInWorker(const double* n, int count, double* out) {
     for (int face = 1; face <= 6; ++face) {
         thrown.counts[static_cast<size_t>(face)] = whole(n[5 + face]);
     }
-    std::optional<advisor::Hint> h;
-    try {
-        h = advisor::hint(solution, goal, situation, thrown);
-    } catch (const std::invalid_argument&) {
-        // not a position of a game: no hint
-    }
+    // Not a position of a game: no hint.
+    const std::optional<advisor::Hint> h = advisor::throwError(situation, thrown)
+                                               ? std::nullopt
+                                               : advisor::hint(solution, goal, situation, thrown);
     return encodeHint(h, out);
 }
 

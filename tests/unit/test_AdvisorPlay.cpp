@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "advisor/Advice.h"
@@ -226,6 +227,46 @@ TEST(AdvisorPlay, AdviceNamesTheHighestValuedAlternative) {
                           (throws ? *h->bankValue : *h->throwValue) - 1e-9)
                     << thrown.text();
             }
+        }
+    }
+}
+
+// A moment no game has is named by throwError, in the words checkThrow raises,
+// and a moment a game can have is not: the hint and the review ask throwError
+// instead of catching (the browser's build has no exceptions).
+TEST(AdvisorPlay, ThrowErrorNamesWhatCheckThrowRaises) {
+    struct Case {
+        Situation situation;
+        std::vector<int> faces;
+        const char* error;  // nullptr: the advisor knows the moment
+    };
+    const Case cases[] = {
+        {{{0, 0, 0}, 0}, {1, 2, 3, 4, 5, 6}, nullptr},
+        {{{9, -1500, 2}, 250}, {5}, nullptr},
+        {{{10, 0, 0}, 0}, {1, 2, 3, 4, 5, 6}, "rounds banked so far are 0 to 9, not 10"},
+        {{{0, 0, 3}, 300}, {1}, "the farkle count is 0 to 2, not 3"},
+        {{{0, 25, 0}, 300}, {1}, "a game score is a multiple of 50 from -1500 up, not 25"},
+        {{{0, 0, 0}, 120}, {1}, "a round total is a multiple of 50 from 0 up, not 120"},
+        {{{0, 0, 0}, 300}, {}, "a throw is of 1 to 6 dice, not 0"},
+        {{{0, 0, 0}, 300}, {1, 1, 1, 1, 1, 1, 1}, "a throw is of 1 to 6 dice, not 7"},
+        {{{0, 0, 0}, 0},
+         {1, 5, 5, 2},
+         "with a round total of 0 the throw is the round's first, of six dice"},
+    };
+    for (const Case& c : cases) {
+        const Faces thrown = Faces::of(c.faces);
+        const auto error = throwError(c.situation, thrown);
+        if (c.error == nullptr) {
+            EXPECT_FALSE(error) << *error;
+            EXPECT_NO_THROW(checkThrow(c.situation, thrown));
+            continue;
+        }
+        EXPECT_EQ(error.value_or("nothing"), c.error);
+        try {
+            checkThrow(c.situation, thrown);
+            ADD_FAILURE() << "checkThrow accepted: " << c.error;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.error);
         }
     }
 }

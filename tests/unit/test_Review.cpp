@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -130,6 +131,31 @@ TEST(GameReview, TotalsAddUp) {
     EXPECT_NEAR(review.startValue, 7045.4, 0.05);
     EXPECT_EQ(*review.finalScore, 500 + 1000 + 0 + 350 + 6 * 500);
     EXPECT_NEAR(*review.luck, *review.finalScore - (review.startValue - review.givenAway), 1e-9);
+}
+
+// A damaged record holds moments no game has; the review leaves their decisions out and
+// reviews the rest, without asking the advisor about them.
+TEST(GameReview, MomentsNoGameHasAreLeftOut) {
+    const auto played = playedGame(false);
+    const auto fact = [&](journal::Fact::Kind kind) {
+        return std::find_if(played.facts.begin(), played.facts.end(),
+                            [&](const journal::Fact& f) { return f.kind == kind; }) -
+               played.facts.begin();
+    };
+    // Round 1 opens with a throw of four dice: neither of its decisions is reviewed.
+    auto fourDice = played;
+    fourDice.facts[static_cast<size_t>(fact(journal::Fact::Kind::Throw))].faces = {1, 5, 5, 2};
+    const auto withoutRound1 = review::reviewGame(*review::averageTables(), fourDice);
+    ASSERT_EQ(withoutRound1.decisions.size(), 4u);
+    EXPECT_EQ(withoutRound1.decisions[0].round, 2);
+    // Round 1 banks a game score that is not a multiple of 50: round 2's decision is left
+    // out, and round 2's own bank sets the score again for the rounds after it.
+    auto oddScore = played;
+    oddScore.facts[static_cast<size_t>(fact(journal::Fact::Kind::Bank))].total = 525;
+    const auto withoutRound2 = review::reviewGame(*review::averageTables(), oddScore);
+    ASSERT_EQ(withoutRound2.decisions.size(), 5u);
+    EXPECT_EQ(withoutRound2.decisions[1].round, 1);
+    EXPECT_EQ(withoutRound2.decisions[2].round, 3);
 }
 
 TEST(GameReview, AnUnfinishedGameHasNoLuckYet) {

@@ -20,10 +20,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -32,9 +30,6 @@
 #include "base/Decimal.h"
 #include "base/NumberText.h"
 #include "base/Sort.h"
-#include "engine/Component.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
 #include "engine/web/WebBackend.h"
 #include "web/HintWorker.h"
 
@@ -501,46 +496,6 @@ void arraysCompareAndThreadsJoin() {
     CHECK(!idle.joinable());
 }
 
-// The library's own system errors (here a thread the browser cannot start)
-// are thrown as before, worded as before, without the C library's printf.
-void systemErrorsKeepTheirWords() {
-    std::error_code code;
-    std::string what;
-    try {
-        std::thread thread([] {});
-        thread.join();
-    } catch (const std::system_error& e) {
-        code = e.code();
-        what = e.what();
-    }
-    CHECK(code.value() != 0);
-    CHECK(std::string_view(code.category().name()) == "system");
-    CHECK(what == std::string("thread constructor failed: ") + std::strerror(code.value()));
-}
-
-// A component whose frame step fails: the engine catches the exception, logs
-// it and goes on, which needs working exception handling in the wasm.
-class Failing : public rb::Cloneable<Failing> {
-  public:
-    int steps = 0;
-    void update(float) override {
-        ++steps;
-        throw std::runtime_error("a failing step");
-    }
-};
-
-void failingComponentIsCaught() {
-    rb::Engine engine;
-    rb::GameObject& obj = engine.createObject("failing");
-    Failing& failing = obj.addComponent<Failing>();
-    rb::LogCapture log;
-    engine.tick();
-    engine.tick();
-    CHECK(failing.steps == 2);
-    CHECK(log.count("a failing step") == 2);
-    CHECK(engine.frameCount() == 2);
-}
-
 // The worker's answer to a hint question reads back as the advisor's own hint
 // for that moment and goal: a throw on, a bank, a verdict's chances, none for
 // the six-dice bonus; a question of the wrong length or goal has no answer.
@@ -589,6 +544,14 @@ void hintAnswersReadBackAsTheAdvisorsHint() {
             CHECK(got->bankValue == want->bankValue);
         }
     }
+    // A moment no game has (a round's first throw of four dice, a thirteenth
+    // round) has no hint, and the worker goes on answering.
+    const double noGame[][12] = {{1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0},
+                                 {1, 0, 12, 0, 0, 0, 1, 1, 1, 1, 1, 1}};
+    for (const auto& q : noGame) {
+        double answer[32];
+        CHECK(!rb::web::decodeHint(answer, rb::web::answerInWorker(q, 12, answer)));
+    }
     double question[12] = {1, 7};
     double answer[32];
     CHECK(rb::web::answerInWorker(question, 12, answer) == 0);
@@ -608,9 +571,7 @@ int main() {
     integersReadAsFromCharsReadsThem();
     sortKeepsTheStandardSortsTies();
     atomicSharedPointer();
-    failingComponentIsCaught();
     arraysCompareAndThreadsJoin();
-    systemErrorsKeepTheirWords();
     hintAnswersReadBackAsTheAdvisorsHint();
     if (failures == 0) {
         std::printf("web unit checks: all passed\n");

@@ -289,7 +289,7 @@ struct atomic<shared_ptr<T>> {
 #if defined(ROLLBANK_NEED_JTHREAD)
 // A thread that joins when it goes (no stop token: the callable gets only its
 // own arguments). The browser build has no threads, so starting one there
-// fails as std::thread does, with std::system_error.
+// fails as std::thread does (and, without exceptions, stops the program).
 class jthread {
   public:
     using id = thread::id;
