@@ -23,6 +23,13 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// A field of the game line, which spaces separate: what would break it becomes '_'.
+std::string oneWord(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n' || c == '\r'; }, '_');
+    return text;
+}
+
 template <typename T>
 void put(std::string& out, T value) {
     char buffer[40];
@@ -157,7 +164,7 @@ void appendGame(std::string& out, const GameRecord& g) {
         out += '-';
     }
     out += ' ';
-    out += g.startedAt.empty() ? "-" : oneLine(g.startedAt);
+    out += g.startedAt.empty() ? "-" : oneWord(g.startedAt);
     out += "\nversion ";
     out += oneLine(g.version);
     out += "\nverdict ";

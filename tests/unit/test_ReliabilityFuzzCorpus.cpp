@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/JournalTextFuzz.h"
 #include "fuzz/PrefsFuzz.h"
 #include "fuzz/ScriptFuzz.h"
 #include "reliability/ReliabilityKit.h"
@@ -48,6 +49,10 @@ TEST(FuzzCorpus, EveryScriptInputKeepsEveryPromise) {
 
 TEST(FuzzCorpus, EveryPreferenceFileInputKeepsEveryPromise) {
     replay("prefs_open", fuzz::fuzzPreferenceFile);
+}
+
+TEST(FuzzCorpus, EveryJournalTextInputKeepsEveryPromise) {
+    replay("journal_text", fuzz::fuzzJournalText);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sqlite/SqlitePreferenceStore.h"
+#include "journal/TextJournalStore.h"
 #include "reliability/ReliabilityKit.h"
 #include "table/GameScene.h"
 
@@ -143,6 +144,21 @@ TEST(WindowFault, QuittingWhileTheHintIsStillBeingSolvedExitsCleanly) {
         EXPECT_EQ(run.status, 0) << "start " << start << " ended badly:\n" << run.err;
         EXPECT_THAT(run.err, ::testing::Not(HasSubstr("AddressSanitizer")));
     }
+}
+
+// Found by fuzzing the browser's journal texts: a game whose start time held a carriage return
+// read back, but was written with the carriage return turned into a space, which split the game
+// line; the journal kept next then no longer read, and the next start kept every game aside.
+TEST(JournalTextFault, ACarriageReturnInTheStartTimeWritesBackAsAJournalThatReads) {
+    journal::GameRecord game;
+    game.id = 1;
+    game.startedAt = "2026-12-24\rT00:00:00Z";
+    const auto read = journal::journalFromText(journal::journalText({&game}));
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 1u);
+    const auto again = journal::journalFromText(journal::journalText({&read->front()}));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->front().startedAt, read->front().startedAt);
 }
 
 }  // namespace
