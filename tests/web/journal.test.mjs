@@ -1,7 +1,9 @@
 // The journal in the browser: a game played a few throws and picks and left by
 // a reload comes back. The title shows CONTINUE, and continuing shows the
 // table exactly as it was before the reload. Statistics and the review read
-// the same journal: the listed game opens its review.
+// the same journal: the listed game opens its review. A stored journal with
+// moments no game has, and preferences the game never writes, leave the page
+// playing.
 //   node --test tests/web/journal.test.mjs      (after scripts/web-build.sh)
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -106,6 +108,64 @@ test('a game left by a reload continues as it was', { timeout: 180000 }, async (
     assert.equal(review.game, 1);
     assert.equal(review.decisions.length, 1,
                  'the first round\'s choice (the second is not made yet)');
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+});
+
+// Stored values the game never writes: a finished game whose first throw has
+// four dice and whose first bank leaves 525 points, and preferences of the
+// wrong kind or out of range. The browser's build has no exceptions, so the
+// review must leave those moments out by asking first; nothing stored may stop
+// the page, and the game plays on.
+test('a stored journal with moments no game has, and odd preferences, leave the page playing',
+     { timeout: 120000 }, async () => {
+  const { server, url } = await startServer(SITE, 0);
+  const browser = await launchChromium();
+  try {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`${url}?seed=7`);
+    await ready(page);
+    await page.evaluate(() => {
+      localStorage.setItem('rollbank-journal', [
+        'rollbank journal 1',
+        'game 1 finished 5 0 0 2550 - 2026-12-24T00:00:00Z',
+        'version test',
+        'verdict Farkle!',
+        'f 1 throw 0 0 1 5 5 2', 'f 1 setAside 0 0 1', 'f 1 bank 100 525',
+        'f 2 throw 0 0 1 1 1 2 3 4', 'f 2 setAside 0 0 1 1 1', 'f 2 bank 1000 1500',
+        'f 3 throw 0 0 1 1 1 5 2 3', 'f 3 setAside 0 0 1 1 1 5', 'f 3 bank 1050 2550',
+        'f 3 end 2550 2550', ''].join('\n'));
+      localStorage.setItem('rollbank.isSoundEnabled', 'i:on');
+      localStorage.setItem('rollbank.settings.hintAtStart', 'f:');
+      localStorage.setItem('rollbank.playerXP', 't:99999999999999999999');
+      localStorage.setItem('rollbank.coins', 'i:99999999999999999999');
+    });
+    await page.reload();
+    await ready(page);
+    await tap(page, 'StatsButton');
+    const stats = await waitFor(page, 'the statistics', async () => (await state(page)).stats);
+    assert.equal(stats.played, 1);
+    await tap(page, 'StatsGame0');
+    const review = await waitFor(page, 'the review', async () => (await state(page)).review);
+    assert.equal(review.game, 1);
+    assert.deepEqual(review.decisions.map((d) => d.round), [3],
+                     'only the third round\'s choice is at a moment a game can have');
+    await tap(page, 'ReviewBackButton');
+    await waitFor(page, 'the title', async () => (await state(page)).scene === 'TitleScene');
+    await tap(page, 'PlayButton');
+    await waitFor(page, 'the game', async () => (await state(page)).cupTappable === true);
+    await throwAndPick(page, [1, 2, 3, 4, 6, 6], [1]);
+    await waitFor(page, 'the 1 set aside', async () => (await state(page)).rows[0].length === 1);
+    assert.equal(await page.evaluate(() =>
+      getComputedStyle(document.getElementById('rollbank-failed')).display), 'none');
     assert.deepEqual(errors, []);
     await context.close();
   } finally {
