@@ -127,13 +127,16 @@ row_window() {
         report "peak memory at first frame ($renderer)" "$(megabytes "$game_kb")" \
             "$(megabytes "$floor_kb")" MB "<= 1.3 x floor" "$(ratio "$game_kb" "$floor_kb")"
         cp "$work/game" "$work/launch-$renderer"
+        cp "$work/floor" "$work/launch-floor-$renderer"
     done
 }
 
+# The floor's column is the floor window's CPU for its one frame, for scale:
+# most of a launch's CPU on a machine without a GPU is the GL driver's.
 row_cpu() {
     [ -f "$work/launch-default" ] || row_window >/dev/null
     report "CPU of one launch quitting after frame 1" "$(column_median "$work/launch-default" 2)" \
-        "-" s "<= 0.15 s"
+        "$(column_median "$work/launch-floor-default" 2)" s "<= 0.15 s"
 }
 
 # cpu_ticks PID: user + system clock ticks of a running process.
