@@ -11,7 +11,8 @@
 //     first hint for a verdict goal shows (play, throw, hint on, goal
 //     "more than 3000"), measured by a message-channel probe that notes the
 //     longest gap between its own turns, and Chromium's long tasks (over 50 ms);
-//     RUNS times, medians;
+//     RUNS times, medians; beside it, for scale, the floor page's longest task
+//     from its start to just after its first frame;
 //   - with --trace FILE, that run once more under Chromium's tracing: the
 //     trace goes to FILE (chrome://tracing, Perfetto) and each main-thread
 //     task over 30 ms is listed with what it holds (tracing slows it down).
@@ -89,6 +90,26 @@ async function firstFrame(browser, url, expression) {
     await page.goto(url);
     await page.waitForFunction(expression, null, { timeout: 20000 });
     return await page.evaluate(expression);
+  } finally {
+    await context.close();
+  }
+}
+
+// The floor page's longest main-thread task from its start until just after
+// its first frame, for scale beside the game's longest task (the floor page
+// does no more than start its wasm and draw one frame).
+async function floorLongestTask(browser, url) {
+  const context = await browser.newContext(PHONE);
+  try {
+    await context.addInitScript(probe);
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.floorFirstFrameMs, null, { timeout: 20000 });
+    await page.waitForTimeout(200);
+    return await page.evaluate(() => {
+      window.__probe.running = false;
+      return window.__probe.longestGapMs;
+    });
   } finally {
     await context.close();
   }
@@ -251,8 +272,9 @@ try {
     files: size.files,
   };
   figures.atRest = { seconds: REST_S, ...(await atRest(browser, `${site.url}?seed=7`)) };
-  const hints = [];
+  const hints = [], floorTasks = [];
   for (let i = 0; i < RUNS; ++i) {
+    floorTasks.push(await floorLongestTask(browser, floor.url));
     hints.push(await verdictHint(browser, `${site.url}?seed=7`));
   }
   const medianOf = (key) => round1(median(hints.map((h) => h[key])));
@@ -261,6 +283,7 @@ try {
     longestTaskToAverageHintMs: medianOf('longestTaskToAverageHintMs'),
     longestTaskMs: medianOf('longestTaskMs'),
     verdictHintAfterMs: Math.round(medianOf('verdictHintAfterMs')),
+    floorLongestTaskMs: round1(median(floorTasks)),
     each: hints,
   };
   if (TRACE) {
@@ -291,10 +314,10 @@ for (const [where, v] of [['title', f.atRest.title], ['game table', f.atRest.tab
   report(`browser frames at rest, ${where}, ${REST_S} s`, v.frames, '-', '', '0');
   report(`browser paints at rest, ${where}, ${REST_S} s`, v.painted, '-', '', '0');
 }
-report('browser longest task to best-average hint', f.verdictHint.longestTaskToAverageHintMs, '-',
-       'ms', '<= 50 ms');
-report('browser longest task to first verdict hint', f.verdictHint.longestTaskMs, '-', 'ms',
-       '<= 50 ms');
+report('browser longest task to best-average hint', f.verdictHint.longestTaskToAverageHintMs,
+       f.verdictHint.floorLongestTaskMs, 'ms', '<= 50 ms');
+report('browser longest task to first verdict hint', f.verdictHint.longestTaskMs,
+       f.verdictHint.floorLongestTaskMs, 'ms', '<= 50 ms');
 report('browser verdict hint after picking the goal', f.verdictHint.verdictHintAfterMs, '-', 'ms',
        '-');
 if (f.tracedTasks) {
