@@ -53,7 +53,9 @@ async function throwAndPick(page, faces, pick) {
   }
 }
 
-test('a game left by a reload continues as it was', { timeout: 180000 }, async () => {
+// Runs `body(page, errors)` on the game's page served from SITE, loaded with
+// seed 7 and ready; `errors` collects the console's errors and the page's.
+async function onGamePage(body) {
   const { server, url } = await startServer(SITE, 0);
   const browser = await launchChromium();
   try {
@@ -61,8 +63,19 @@ test('a game left by a reload continues as it was', { timeout: 180000 }, async (
     const page = await context.newPage();
     const errors = [];
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(`${url}?seed=7`);
     await ready(page);
+    await body(page, errors);
+    await context.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+test('a game left by a reload continues as it was', { timeout: 180000 }, () =>
+  onGamePage(async (page, errors) => {
     assert.equal((await state(page)).canContinue, false);
     await tap(page, 'PlayButton');
     await waitFor(page, 'the game', async () => (await state(page)).cupTappable === true);
@@ -109,12 +122,7 @@ test('a game left by a reload continues as it was', { timeout: 180000 }, async (
     assert.equal(review.decisions.length, 1,
                  'the first round\'s choice (the second is not made yet)');
     assert.deepEqual(errors, []);
-    await context.close();
-  } finally {
-    await browser.close();
-    server.close();
-  }
-});
+  }));
 
 // Stored values the game never writes: a finished game whose first throw has
 // four dice and whose first bank leaves 525 points, and preferences of the
@@ -122,17 +130,7 @@ test('a game left by a reload continues as it was', { timeout: 180000 }, async (
 // review must leave those moments out by asking first; nothing stored may stop
 // the page, and the game plays on.
 test('a stored journal with moments no game has, and odd preferences, leave the page playing',
-     { timeout: 120000 }, async () => {
-  const { server, url } = await startServer(SITE, 0);
-  const browser = await launchChromium();
-  try {
-    const context = await browser.newContext(PHONE);
-    const page = await context.newPage();
-    const errors = [];
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(`${url}?seed=7`);
-    await ready(page);
+     { timeout: 120000 }, () => onGamePage(async (page, errors) => {
     await page.evaluate(() => {
       localStorage.setItem('rollbank-journal', [
         'rollbank journal 1',
@@ -167,9 +165,4 @@ test('a stored journal with moments no game has, and odd preferences, leave the 
     assert.equal(await page.evaluate(() =>
       getComputedStyle(document.getElementById('rollbank-failed')).display), 'none');
     assert.deepEqual(errors, []);
-    await context.close();
-  } finally {
-    await browser.close();
-    server.close();
-  }
-});
+  }));
